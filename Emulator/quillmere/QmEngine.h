@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CQmInterface;
+class QmVideo;
+
+// The three resource files of a part: "FILE%03d.DAT" with each number.
+struct PartResources {
+    int paletteBank;
+    int bytecode;
+    int polygons;
+};
+
+// The six keys of the classic game, in the order of engineKeys.
+enum EngineKey { kKeyLeft = 0, kKeyRight, kKeyUp, kKeyDown, kKeyAction, kKeyJump, kEngineKeyCount };
+
+// One key record: the first byte is non-zero while the key is held.
+struct EngineKeyRecord {
+    uint8_t held = 0;
+};
+
+// Process-wide key records, written by the game state's key handling and read
+// by QmEngine::updateInput.
+extern std::array<EngineKeyRecord, kEngineKeyCount> engineKeys;
+
+// The classic game's virtual machine: 256 signed 16-bit variables, the current
+// part's bytecode and 64 cooperative threads. Owned by the game interface; owns
+// the video.
+class QmEngine {
+public:
+    static constexpr int kThreadCount = 64;
+    static constexpr int kVariableCount = 256;
+    static constexpr int kCodeSize = 70000;
+    static constexpr int kCallStackSize = 256;
+    static constexpr int kSoundIdCount = 200;
+    static constexpr uint16_t kNoThread = 0xFFFF;    // pc of an inactive thread; requestedPc: no request
+    static constexpr uint16_t kEndThread = 0xFFFE;   // requestedPc: end the thread at the next VM frame
+    static constexpr int kFirstPart = 16000;
+    static constexpr int kLastPart = 16009;
+    static constexpr const char* kSharedPolygonsFile = "FILE017.DAT";
+    // A VM frame that runs this many instructions without a yield ends the
+    // running thread, so that bad bytecode cannot hang the worker.
+    static constexpr int32_t kInstructionBudget = 10000000;
+
+    // Variables with a fixed role.
+    enum Variable : uint8_t {
+        kVarCheckpoint = 0x00,
+        kVarPartSwitchMark = 0x3C,
+        kVarProgress = 0x67,
+        kVarDifficulty = 0xBF,
+        kVarPartSwitchDB = 0xDB,
+        kVarMusicRemastered = 0xDE,
+        kVarPartSwitchE0 = 0xE0,
+        kVarInputVertical2 = 0xE5,
+        kVarScroll = 0xF9,
+        kVarInputAction = 0xFA,
+        kVarInputVertical = 0xFB,
+        kVarInputHorizontal = 0xFC,
+        kVarInputMask = 0xFD,
+        kVarInputMaskAction = 0xFE,
+        kVarPauseSlices = 0xFF,
+    };
+
+    QmEngine(CQmInterface& owner, int startPart, int startCheckpoint);
+    ~QmEngine();
+    QmEngine(const QmEngine&) = delete;
+    QmEngine& operator=(const QmEngine&) = delete;
+
+    void reset(int startPart, int startCheckpoint);
+    bool runThreads();
+    void switchPart();
+    static PartResources partResources(int part);
+    void stopChannels();
+    void updateInput();
+
+    // Runs one thread from pc until it yields (returns the offset after the
+    // yield) or ends (returns kNoThread).
+    uint16_t executeThread(uint16_t pc);
+
+    CQmInterface& owner;
+    std::unique_ptr<QmVideo> video;
+    int16_t requestedPart = 0;
+    uint16_t currentPart = 0;
+    std::array<int16_t, kVariableCount> vars{};
+    std::array<uint8_t, kCodeSize> code{};
+    int stackPointer = 0;
+    std::array<uint8_t, kThreadCount> paused{};
+    std::array<uint8_t, kThreadCount> requestedPaused{};
+    std::array<uint16_t, kThreadCount> pc{};
+    std::array<uint16_t, kThreadCount> requestedPc{};
+    std::array<uint16_t, kCallStackSize> callStack{};
+    int32_t pauseSlices = 0;
+    int32_t resumeThread = 0;
+    uint8_t frameReady = 0;
+    std::array<uint8_t, kSoundIdCount> loopingSoundFlags{};
+
+    // Instructions left in the current VM frame before the running thread is
+    // ended (see kInstructionBudget).
+    int32_t instructionBudget = kInstructionBudget;
+};

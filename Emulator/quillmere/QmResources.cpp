@@ -1,0 +1,177 @@
+#include "QmResources.h"
+
+#include "QmGameState.h"
+#include "QmLog.h"
+
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+
+// Compressed files are read into this one buffer and never allocated.
+std::array<uint8_t, kGzipReadBufferSize> gzipReadBuffer;
+
+std::vector<std::string>& textLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+uint32_t readLittleEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+const char* languageFileName(int languageIndex)
+{
+    switch (languageIndex) {
+    case 2: return "FR.txt";
+    case 3: return "IT.txt";
+    case 4: return "DE.txt";
+    case 5: return "ES.txt";
+    default: return "EN.txt";
+    }
+}
+
+// Inflates one whole gzip stream into exactly expectedSize bytes.
+bool inflateGzip(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 31) != Z_OK) {
+        return false;
+    }
+    stream.next_in = const_cast<uint8_t*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    // One spare byte lets a stream that inflates to more than its trailer says
+    // be told apart from one that fits exactly.
+    std::vector<uint8_t> buffer(out.size() + 1);
+    stream.next_out = buffer.data();
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    int result = inflate(&stream, Z_FINISH);
+    size_t produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END || produced != out.size()) {
+        return false;
+    }
+    std::copy(buffer.begin(), buffer.begin() + produced, out.begin());
+    return true;
+}
+
+} // namespace
+
+const uint16_t textIdTable[] = {
+    1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 33, 34, 35, 36,
+    37, 38, 39, 40, 41, 42, 43, 44, 49, 50, 51, 52, 53, 54, 55, 56, 57, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+    72, 75, 76, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 316, 317, 318, 319, 320, 321,
+    322, 323, 324, 600, 601, 602, 603, 604, 605, 606, 607, 608, 609, 611, 612, 613, 385, 386, 387, 388, 389, 390, 391,
+    392, 400, 401, 402, 403, 404, 403, 500, 501, 502, 503, 504, 505, 506, 900, 901, 902, 903, 350, 380, 381, 351, 378,
+    379, 352, 356, 355, 375, 373, 353, 374, 354, 377, 357, 376, 358, 359, 360, 364, 365, 366, 367, 368, 361, 370, 383,
+    371, 382, 372, 362, 363, 0};
+
+std::string dataPath(std::string_view name)
+{
+    std::string extension;
+    size_t dot = name.find('.');
+    if (dot != std::string_view::npos) {
+        for (char c : name.substr(dot + 1, 3)) {
+            extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    std::string path = QmGameState::instance().gamePath;
+    path += '/';
+    path += extension;
+    path += '/';
+    path += name;
+    return path;
+}
+
+bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity)
+{
+    File file = openFile(dataPath(name), "rb");
+    if (!file) {
+        return false;
+    }
+    std::fread(dest, 1, capacity, file.get());
+    return true;
+}
+
+std::vector<uint8_t> loadGzipFile(std::string_view name)
+{
+    std::string path = dataPath(name);
+    File file = openFile(path, "rb");
+    if (!file) {
+        return {};
+    }
+    // One byte more than the buffer holds tells a file over the limit.
+    static std::array<uint8_t, 1> overflow;
+    size_t size = std::fread(gzipReadBuffer.data(), 1, gzipReadBuffer.size(), file.get());
+    bool tooLong = size == gzipReadBuffer.size() && std::fread(overflow.data(), 1, 1, file.get()) == 1;
+    file.reset();
+    if (tooLong || size < kGzipMinimumFileSize) {
+        qmLog("%s: gzip file of unusable length, ignored", path.c_str());
+        return {};
+    }
+    uint32_t inflatedSize = readLittleEndian32(gzipReadBuffer.data() + size - 4);
+    if (inflatedSize > kGzipMaximumInflatedSize) {
+        qmLog("%s: gzip content of %u bytes is over the limit, ignored", path.c_str(), inflatedSize);
+        return {};
+    }
+    std::vector<uint8_t> content(inflatedSize);
+    if (!inflateGzip(gzipReadBuffer.data(), size, content)) {
+        qmLog("%s: corrupt gzip data, ignored", path.c_str());
+        return {};
+    }
+    return content;
+}
+
+void loadTextLines(int languageIndex)
+{
+    std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
+    File file = openFile(path, "rb");
+    if (!file) {
+        std::fprintf(stderr, "cannot open the language text file %s\n", path.c_str());
+        std::exit(-1);
+    }
+    std::vector<std::string>& lines = textLines();
+    lines.clear();
+    char piece[kTextLinePieceLength + 1];
+    while (lines.size() < kTextLineCapacity && std::fgets(piece, sizeof piece, file.get())) {
+        std::string line(piece);
+        // Text mode on the original platform drops the CR of a CRLF pair.
+        if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') {
+            line.erase(line.size() - 2, 1);
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
+size_t textLineCount() { return textLines().size(); }
+
+const std::string& textLine(size_t index) { return textLines().at(index); }
+
+const std::string& lookupText(uint16_t id)
+{
+    static const std::string empty;
+    if (id == 0) {
+        return empty;
+    }
+    for (size_t i = 0; textIdTable[i] != 0; ++i) {
+        if (textIdTable[i] == id) {
+            return i < textLines().size() ? textLines()[i] : empty;
+        }
+    }
+    return empty;
+}
+
+void clearTextLines() { textLines().clear(); }

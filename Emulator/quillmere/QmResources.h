@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every data file of the game lives under the game path, in a sub-folder named
+// after its extension in upper case: "FILE017.DAT" is "<game path>/DAT/FILE017.DAT",
+// "data960x600/960x600_p02.bgz" is "<game path>/BGZ/data960x600/960x600_p02.bgz".
+std::string dataPath(std::string_view name);
+
+// Reads the whole file into dest, at most capacity bytes. A file that cannot be
+// opened leaves dest unchanged and returns false.
+bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity);
+
+template <size_t N>
+bool loadRawFile(std::string_view name, std::array<uint8_t, N>& dest)
+{
+    return loadRawFile(name, dest.data(), N);
+}
+
+// Size limits of gzip resource files: the compressed file must fit the read
+// buffer, and the inflated size named by the trailer must be plausible.
+constexpr size_t kGzipReadBufferSize = 524288;
+constexpr size_t kGzipMinimumFileSize = 18;
+constexpr size_t kGzipMaximumInflatedSize = 16u << 20;
+
+// Reads a gzip file whole and returns its inflated content. A missing file
+// returns an empty buffer; so does a malformed one (too short or too long,
+// an implausible size in the trailer, a stream that does not inflate to
+// exactly that size), with one log line.
+std::vector<uint8_t> loadGzipFile(std::string_view name);
+
+// The in-game text table: line i of the language text file holds the text of
+// the i-th id of textIdTable.
+constexpr size_t kTextLineCapacity = 169;
+constexpr size_t kTextLinePieceLength = 1023;
+extern const uint16_t textIdTable[];
+
+// Reads the language text file of the menu language index (2 "FR", 3 "IT",
+// 4 "DE", 5 "ES", anything else "EN") into the text table. A missing file
+// ends the process with exit code -1 after one line naming it.
+void loadTextLines(int languageIndex);
+
+// Number of lines read, and line i as read (with its line feed).
+size_t textLineCount();
+const std::string& textLine(size_t index);
+
+// The text of an id: the line at the first position of the id in textIdTable;
+// an unknown id, or one whose line was not read, yields "".
+const std::string& lookupText(uint16_t id);
+
+// Empties the text table (the game state's teardown; tests).
+void clearTextLines();

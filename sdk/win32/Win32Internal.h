@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers shared by the calls of this library; not part of the Win32 surface.
+// Text and path conversions and error mapping shared by the calls of this
+// library; not part of the Win32 surface.
 
 #include "windows.h"
 

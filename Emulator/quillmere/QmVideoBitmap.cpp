@@ -52,17 +52,26 @@ void copyRows(uint8_t* destination, const QmBmp& bmp, int bandOffset, const uint
     }
 }
 
+// The picture row (from the top) that destination row y shows; a one-row
+// destination shows the top row.
+int32_t scaledSourceRow(int32_t y, int32_t destinationHeight, int32_t sourceHeight)
+{
+    if (destinationHeight == 1) {
+        return 0;
+    }
+    int32_t row = static_cast<int32_t>(y * (sourceHeight - 0.001f) / (destinationHeight - 1));
+    return std::min(row, sourceHeight - 1);
+}
+
 // Nearest-neighbour scaling with the single-precision stepping of the game:
 // with this step the last column of an enlarged row is not written.
 void scaleRows(uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, const QmBmp& bmp,
                const uint8_t* bandMap)
 {
-    float rowFactor = destinationHeight > 1 ? (bmp.height - 0.001f) / (destinationHeight - 1) : 0.0f;
     float step = (bmp.width - 0.001f) / (destinationWidth - 1) + 0.0001f;
     float sourceWidth = static_cast<float>(bmp.width);
     for (int32_t y = 0; y < destinationHeight; ++y) {
-        int32_t sourceRow = std::min(static_cast<int32_t>(y * rowFactor), bmp.height - 1);
-        const uint8_t* source = bmp.rowFromTop(sourceRow);
+        const uint8_t* source = bmp.rowFromTop(scaledSourceRow(y, destinationHeight, bmp.height));
         uint8_t* row = destination + static_cast<size_t>(y) * destinationWidth;
         float sourceX = 0.0f;
         for (int32_t x = 0; x < destinationWidth && sourceX < sourceWidth; ++x) {

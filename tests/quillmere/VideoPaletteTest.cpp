@@ -199,7 +199,10 @@ struct BandCase {
     int highCount;
 };
 
-void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BackgroundBandTest : public PaletteTest, public ::testing::WithParamInterface<BandCase> {};
 

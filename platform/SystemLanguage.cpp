@@ -11,7 +11,7 @@ struct LanguageCode {
 };
 
 constexpr LanguageCode kLanguageCodes[] = {
-    {"en", kLanguageEnglish}, {"zh", kLanguageChinese}, {"fr", kLanguageFrench}, {"it", kLanguageItalian},
+    {"en", kLanguageEnglish}, {"zh", kLanguageChinese}, {"fr", kLanguageFrench},  {"it", kLanguageItalian},
     {"de", kLanguageGerman},  {"es", kLanguageSpanish}, {"ru", kLanguageRussian},
 };
 

@@ -37,9 +37,8 @@ FakeSteamClient* connectedClient()
 bool isRegistered(CCallbackBase* receiver, int callbackId)
 {
     const auto& regs = state().registrations;
-    return std::any_of(regs.begin(), regs.end(), [&](const Registration& r) {
-        return r.receiver == receiver && r.callbackId == callbackId;
-    });
+    return std::any_of(regs.begin(), regs.end(),
+                       [&](const Registration& r) { return r.receiver == receiver && r.callbackId == callbackId; });
 }
 
 steamfake::Achievement* findAchievement(FakeSteamClient& client, const char* name)

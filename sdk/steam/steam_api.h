@@ -119,8 +119,7 @@ ISteamUserStats* SteamUserStats();
 
 // A member function of a receiver bound to one callback record type: registered
 // on construction, unregistered on destruction.
-template <class Receiver, class Record>
-class CCallback final : public CCallbackBase {
+template <class Receiver, class Record> class CCallback final : public CCallbackBase {
 public:
     using Function = void (Receiver::*)(Record*);
 

@@ -41,12 +41,10 @@ struct FakeSteamClient {
 
     // Puts a record in the queue; it reaches the receivers registered for its
     // identifier at the next SteamAPI_RunCallbacks.
-    template <class Record>
-    void queueCallback(const Record& record)
+    template <class Record> void queueCallback(const Record& record)
     {
-        pending.push_back(Pending{Record::kCallbackId, [copy = Record(record)](CCallbackBase* receiver) mutable {
-                                      receiver->Run(&copy);
-                                  }});
+        pending.push_back(Pending{Record::kCallbackId,
+                                  [copy = Record(record)](CCallbackBase* receiver) mutable { receiver->Run(&copy); }});
     }
 
     struct Pending {

@@ -1,0 +1,113 @@
+#include "audio/Qm_AudioMgr.h"
+
+#include "audio/Qm_AudioPlayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+void exitOnFmodFailure(FMOD_RESULT result)
+{
+    if (result != FMOD_OK) {
+        std::fflush(stdout);
+        std::exit(-1);
+    }
+}
+
+Qm_AudioMgr* Qm_AudioMgr::instance()
+{
+    static Qm_AudioMgr manager;
+    return &manager;
+}
+
+Qm_AudioMgr::Qm_AudioMgr() { registerInstance(this); }
+
+Qm_AudioMgr::~Qm_AudioMgr()
+{
+    shuttingDown_ = true;
+    releaseAll();
+    if (initialised_)
+        FMOD_System_Release(system_); // at exit a failure changes nothing
+    system_ = nullptr;
+    initialised_ = false;
+    unregisterInstance(this);
+}
+
+void Qm_AudioMgr::init()
+{
+    if (initialised_)
+        return;
+    exitOnFmodFailure(FMOD_System_Create(&system_));
+    exitOnFmodFailure(FMOD_System_SetOutput(system_, FMOD_OUTPUTTYPE_DSOUND));
+    exitOnFmodFailure(FMOD_System_Init(system_, kMaxChannels, FMOD_INIT_NORMAL, nullptr));
+    initialised_ = true;
+}
+
+void Qm_AudioMgr::releaseAll()
+{
+    std::vector<AudioPlayer*> registered;
+    for (uint16_t i = 0; i < players_.count(); ++i)
+        registered.push_back(players_.at(i));
+    for (AudioPlayer* player : registered) {
+        player->stop();
+        player->unload();
+        delete player; // its destructor takes it off the list
+    }
+    players_.clear();
+}
+
+void Qm_AudioMgr::update()
+{
+    if (system_ != nullptr)
+        exitOnFmodFailure(FMOD_System_Update(system_));
+}
+
+AudioPlayer* Qm_AudioMgr::createPlayerWithFile(const char* path, int)
+{
+    AudioPlayer* player = createPlayer();
+    player->load(path);
+    return player;
+}
+
+AudioPlayer* Qm_AudioMgr::createPlayer()
+{
+    Qm_AudioMgr* manager = instance();
+    auto* player = new Qm_AudioPlayer(manager);
+    manager->addPlayer(player);
+    return player;
+}
+
+void Qm_AudioMgr::destroyPlayer(AudioPlayer* player)
+{
+    if (player == nullptr)
+        return;
+    player->stop();
+    player->unload();
+    removePlayer(player);
+}
+
+void Qm_AudioMgr::setFlag(bool flag) { flag_ = flag; }
+
+void Qm_AudioMgr::stopAll()
+{
+    for (uint16_t i = 0; i < players_.count(); ++i)
+        players_.at(i)->stop();
+}
+
+void Qm_AudioMgr::pauseEvery()
+{
+    for (uint16_t i = 0; i < players_.count(); ++i)
+        players_.at(i)->pause();
+}
+
+void Qm_AudioMgr::resume()
+{
+    resumePaused();
+    update();
+}
+
+void Qm_AudioMgr::pause()
+{
+    pausePlaying();
+    update();
+}

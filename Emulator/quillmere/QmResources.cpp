@@ -154,7 +154,7 @@ std::vector<uint8_t> loadGzipFile(std::string_view name)
         return {};
     }
     uint32_t inflatedSize = readLittleEndian32(gzipReadBuffer.data() + size - 4);
-    if (inflatedSize > kGzipMaximumInflatedSize) {
+    if (inflatedSize > kGzipMaximumInflatedSize || inflatedSize > size * kDeflateMaximumRatio) {
         qmLog("%s: gzip content of %u bytes is over the limit, ignored", path.c_str(), inflatedSize);
         return {};
     }

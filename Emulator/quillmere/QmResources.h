@@ -27,6 +27,9 @@ bool loadRawFile(std::string_view name, std::array<uint8_t, N>& dest)
 constexpr size_t kGzipReadBufferSize = 524288;
 constexpr size_t kGzipMinimumFileSize = 18;
 constexpr size_t kGzipMaximumInflatedSize = 16u << 20;
+// No deflate stream inflates to more than this many times its own size, so a
+// larger size in the trailer is rejected before anything is allocated.
+constexpr size_t kDeflateMaximumRatio = 1032;
 
 // Reads a gzip file whole and returns its inflated content. A missing file
 // returns an empty buffer; so does a malformed one (too short or too long,

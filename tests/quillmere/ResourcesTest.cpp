@@ -83,6 +83,14 @@ TEST_F(GzipFile, InflatesAWholeFile)
     EXPECT_EQ(loadGzipFile("test.bgz"), content(5000));
 }
 
+TEST_F(GzipFile, HighlyCompressedContentLoads)
+{
+    // Zeros compress close to the deflate limit and still load.
+    Bytes zeros(8u << 20, 0);
+    write(qmdata::gzip(zeros));
+    EXPECT_EQ(loadGzipFile("test.bgz").size(), zeros.size());
+}
+
 TEST_F(GzipFile, MissingFileIsEmpty) { EXPECT_TRUE(loadGzipFile("test.bgz").empty()); }
 
 TEST_F(GzipFile, CompressedSizeLimitIsInclusive)
@@ -109,6 +117,7 @@ const Malformation kMalformations[] = {
     {"Empty", [](Bytes& b) { b.clear(); }},
     {"TruncatedStream", [](Bytes& b) { b.erase(b.begin() + 30, b.end() - 8); }},
     {"TrailerSizeTooLarge", [](Bytes& b) { b[b.size() - 1] = 0x01; }},      // 16 MiB and more
+    {"TrailerSizeBeyondTheDeflateRatio", [](Bytes& b) { b[b.size() - 2] = 0x7F; }}, // about 8 MiB
     {"TrailerSizeLarger", [](Bytes& b) { b[b.size() - 4] += 1; }},         // stream ends before
     {"TrailerSizeSmaller", [](Bytes& b) { b[b.size() - 4] -= 1; }},        // stream runs past
     {"TrailerSizeZero", [](Bytes& b) { std::fill(b.end() - 4, b.end(), 0); }},

@@ -3,11 +3,26 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace {
+QmLogSink& sink()
+{
+    static QmLogSink instance;
+    return instance;
+}
+} // namespace
+
+void setLogSink(QmLogSink newSink) { sink() = std::move(newSink); }
+
 void qmLog(const char* format, ...)
 {
+    char line[512];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    if (sink()) {
+        sink()(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line);
+    }
 }

@@ -4,6 +4,7 @@
 #include "QmEngine.h"
 
 #include <algorithm>
+#include <cstring>
 
 QmVideo::QmVideo(QmEngine& ownerEngine) : engine(ownerEngine)
 {
@@ -45,11 +46,13 @@ void QmVideo::setResolution(int /*width*/, int /*height*/)
 
 void QmVideo::clearPages()
 {
+    // memset, not a byte loop: instrumented builds (fuzzing) would otherwise
+    // spend most of a reset here.
     for (std::vector<uint8_t>& page : renderPages) {
-        std::fill(page.begin(), page.end(), 0);
+        std::memset(page.data(), 0, page.size());
     }
     for (ClassicPage& page : classicPages) {
-        page.fill(0);
+        std::memset(page.data(), 0, page.size());
     }
     displayPalette.fill(0);
 }

@@ -1,0 +1,127 @@
+// Fuzz target: arbitrary bytes as a part's bytecode, palette bank and polygon
+// files, then a few VM frames.
+//
+// Input: bytecode length (2 bytes, little-endian), palette bank length
+// (2 bytes), the key byte, the checkpoint byte, the render size byte, then the
+// bytecode, the palette bank and the polygons (the rest, also used as the
+// shared polygons).
+#include "CQmInterface.h"
+#include "QmEngine.h"
+#include "QmGameState.h"
+#include "QmLog.h"
+#include "QmResources.h"
+#include "QmVideo.h"
+#include "qmdata/ResourceWriter.h"
+#include "qmdata/TextFileWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::filesystem::path& dataRoot()
+{
+    static std::filesystem::path root;
+    return root;
+}
+
+constexpr int kPart = 16001;
+// The heights that select each render size, 320x200 to 1280x800.
+constexpr int kRenderHeights[] = {200, 300, 480, 540, 600, 720, 800};
+constexpr int kSchedulerCalls = 8;
+// Lower than the game's limit, so that a loop without a yield ends quickly.
+constexpr int32_t kFuzzInstructionLimit = 10000;
+constexpr size_t kHeaderSize = 7;
+
+void prepareDataFolder()
+{
+    static char pattern[] = "/tmp/qm-fuzz-vm-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::abort();
+    }
+    // The data folder is named in the game path; the working folder stays,
+    // so that the fuzzer's own relative paths keep working.
+    dataRoot() = pattern;
+    QmGameState::instance().gamePath = dataRoot() / "game";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    });
+    std::vector<std::string> lines;
+    for (int i = 0; i < 157; ++i) {
+        lines.push_back("text " + std::to_string(i) + "\\nsecond line");
+    }
+    qmdata::writeTextFile(dataRoot(), "EN", lines);
+    loadTextLines(1);
+    setLogSink([](const std::string&) {});
+}
+
+// The length of the next field: what is wanted, at most what is left.
+size_t take(size_t& offset, size_t size, size_t wanted)
+{
+    size_t length = std::min(wanted, size - offset);
+    offset += length;
+    return length;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool prepared = (prepareDataFolder(), true);
+    (void)prepared;
+    if (size < kHeaderSize) {
+        return 0;
+    }
+    size_t codeWanted = data[0] | data[1] << 8;
+    size_t paletteWanted = data[2] | data[3] << 8;
+    uint8_t keys = data[4];
+    uint8_t checkpoint = data[5];
+    int renderHeight = kRenderHeights[data[6] % std::size(kRenderHeights)];
+
+    size_t offset = kHeaderSize;
+    size_t codeStart = offset;
+    size_t codeLength = take(offset, size, codeWanted);
+    size_t paletteStart = offset;
+    size_t paletteLength = take(offset, size, paletteWanted);
+    qmdata::Bytes code(data + codeStart, data + codeStart + codeLength);
+    qmdata::Bytes palette(data + paletteStart, data + paletteStart + paletteLength);
+    qmdata::Bytes polygons(data + offset, data + size);
+
+    qmdata::PartFiles files = qmdata::partFiles(kPart);
+    qmdata::writeResource(dataRoot(), files.bytecode, code);
+    qmdata::writeResource(dataRoot(), files.paletteBank, palette);
+    qmdata::writeResource(dataRoot(), files.polygons, polygons);
+    qmdata::writeSharedPolygons(dataRoot(), polygons);
+
+    // One game per render size, built once (building one is far slower than
+    // a run) and reset for every input; the buffers the part files load into
+    // are cleared first, so that no input sees the bytes of the last one.
+    static std::map<int, std::unique_ptr<CQmInterfaceEx>> games;
+    std::unique_ptr<CQmInterfaceEx>& game = games[renderHeight];
+    if (!game) {
+        game = std::make_unique<CQmInterfaceEx>(renderHeight, kPart, 0, false);
+    }
+    QmEngine& engine = *game->engine;
+    engine.code.fill(0);
+    engine.video->paletteBank.fill(0);
+    engine.video->partPolygons.fill(0);
+    engine.video->sharedPolygons.fill(0);
+    engine.reset(kPart, checkpoint);
+    engine.frameReady = 0;
+    engine.frameInstructionLimit = kFuzzInstructionLimit;
+    currentInterface = game.get();
+    for (int key = 0; key < kEngineKeyCount; ++key) {
+        engineKeys[key].held = (keys >> key) & 1;
+    }
+    for (int call = 0; call < kSchedulerCalls; ++call) {
+        engine.runThreads();
+    }
+    currentInterface = nullptr;
+    return 0;
+}

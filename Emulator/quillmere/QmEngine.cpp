@@ -122,7 +122,7 @@ bool QmEngine::runThreads()
             }
         }
         updateInput();
-        instructionBudget = kInstructionBudget;
+        instructionBudget = frameInstructionLimit;
     }
     for (int t = resumeThread; t < kThreadCount; ++t) {
         stackPointer = 0;

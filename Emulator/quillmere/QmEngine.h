@@ -97,7 +97,9 @@ public:
     uint8_t frameReady = 0;
     std::array<uint8_t, kSoundIdCount> loopingSoundFlags{};
 
-    // Instructions left in the current VM frame before the running thread is
-    // ended (see kInstructionBudget).
+    // Instructions allowed in one VM frame (kInstructionBudget; tools that run
+    // untrusted bytecode may lower it), and those left in the current VM
+    // frame. When none are left, the running thread is ended with a log line.
+    int32_t frameInstructionLimit = kInstructionBudget;
     int32_t instructionBudget = kInstructionBudget;
 };

@@ -19,6 +19,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
+// zlib window bits for a gzip stream (header and trailer expected).
+constexpr int kGzipWindowBits = 31;
+
 // Compressed files are read into this one buffer and never allocated.
 std::array<uint8_t, kGzipReadBufferSize> gzipReadBuffer;
 
@@ -44,27 +47,55 @@ const char* languageFileName(int languageIndex)
     }
 }
 
-// Inflates one whole gzip stream into exactly expectedSize bytes.
+// Inflates one whole gzip stream; true when it ends exactly after
+// out.size() bytes.
 bool inflateGzip(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 {
     z_stream stream{};
-    if (inflateInit2(&stream, 31) != Z_OK) {
+    if (inflateInit2(&stream, kGzipWindowBits) != Z_OK) {
         return false;
     }
+    size_t expected = out.size();
+    // One spare byte tells a stream that inflates to more than its trailer
+    // says from one that fits exactly.
+    out.resize(expected + 1);
     stream.next_in = const_cast<uint8_t*>(data);
     stream.avail_in = static_cast<uInt>(size);
-    // One spare byte lets a stream that inflates to more than its trailer says
-    // be told apart from one that fits exactly.
-    std::vector<uint8_t> buffer(out.size() + 1);
-    stream.next_out = buffer.data();
-    stream.avail_out = static_cast<uInt>(buffer.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
     int result = inflate(&stream, Z_FINISH);
     size_t produced = stream.total_out;
     inflateEnd(&stream);
-    if (result != Z_STREAM_END || produced != out.size()) {
+    out.resize(expected);
+    return result == Z_STREAM_END && produced == expected;
+}
+
+// Reads one line of the language text file as text mode reads it on the
+// original platform: at most kTextLinePieceLength characters, ending after a
+// line feed, a carriage return before a line feed dropped. False at the end.
+bool readTextPiece(std::FILE* file, std::string& piece)
+{
+    piece.clear();
+    int c;
+    while (piece.size() < kTextLinePieceLength && (c = std::fgetc(file)) != EOF) {
+        if (c == '\r') {
+            int next = std::fgetc(file);
+            if (next == '\n') {
+                c = '\n';
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+        }
+        piece += static_cast<char>(c);
+        if (c == '\n') {
+            break;
+        }
+    }
+    if (piece.empty()) {
         return false;
     }
-    std::copy(buffer.begin(), buffer.begin() + produced, out.begin());
+    // Each line is kept as a zero-terminated string: a zero byte ends it.
+    piece.resize(std::char_traits<char>::length(piece.c_str()));
     return true;
 }
 
@@ -140,19 +171,14 @@ void loadTextLines(int languageIndex)
     std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
     File file = openFile(path, "rb");
     if (!file) {
-        std::fprintf(stderr, "cannot open the language text file %s\n", path.c_str());
+        qmLog("cannot open file %s", path.c_str());
         std::exit(-1);
     }
     std::vector<std::string>& lines = textLines();
     lines.clear();
-    char piece[kTextLinePieceLength + 1];
-    while (lines.size() < kTextLineCapacity && std::fgets(piece, sizeof piece, file.get())) {
-        std::string line(piece);
-        // Text mode on the original platform drops the CR of a CRLF pair.
-        if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') {
-            line.erase(line.size() - 2, 1);
-        }
-        lines.push_back(std::move(line));
+    std::string piece;
+    while (lines.size() < kTextLineCapacity && readTextPiece(file.get(), piece)) {
+        lines.push_back(piece);
     }
 }
 

@@ -41,7 +41,9 @@ constexpr size_t kTextLinePieceLength = 1023;
 extern const uint16_t textIdTable[];
 
 // Reads the language text file of the menu language index (2 "FR", 3 "IT",
-// 4 "DE", 5 "ES", anything else "EN") into the text table. A missing file
+// 4 "DE", 5 "ES", anything else "EN") into the text table: at most 169 lines
+// (the rest is ignored) of at most 1,023 characters (longer lines are split),
+// each kept with its line feed; a CR before an LF is dropped. A missing file
 // ends the process with exit code -1 after one line naming it.
 void loadTextLines(int languageIndex);
 
@@ -50,7 +52,8 @@ size_t textLineCount();
 const std::string& textLine(size_t index);
 
 // The text of an id: the line at the first position of the id in textIdTable;
-// an unknown id, or one whose line was not read, yields "".
+// an unknown id, or one whose line was not read, yields "". Its bytes are glyph
+// codes 0-255: read them as unsigned char.
 const std::string& lookupText(uint16_t id);
 
 // Empties the text table (the game state's teardown; tests).

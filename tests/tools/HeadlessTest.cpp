@@ -1,0 +1,206 @@
+// End-to-end runs of qm-headless on parts generated with qmdata.
+#include "TempDir.h"
+#include "qmdata/BytecodeBuilder.h"
+#include "qmdata/ResourceWriter.h"
+#include "qmdata/TextFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using qmdata::BytecodeBuilder;
+using Operand = BytecodeBuilder::Operand;
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Headless : public ::testing::Test {
+protected:
+    RunResult run(const std::string& arguments)
+    {
+        std::string command = std::string(QM_HEADLESS_PATH) + " " + arguments + " >" + (dir / "out.txt").string() +
+                              " 2>" + (dir / "err.txt").string();
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(dir / "out.txt"), readAll(dir / "err.txt")};
+    }
+
+    // Part 16001: thread 0 shows a frame every VM frame, counting them in var
+    // 0x10 and var 0x11 (down by 1000 each); thread 1 counts its turns in 0x12.
+    void writeCountingPart()
+    {
+        BytecodeBuilder b;
+        auto helper = b.label();
+        b.requestThread(1, helper);
+        auto loop = b.here();
+        b.addImmediate(0x10, 1);
+        b.addImmediate(0x11, -1000);
+        b.drawShapeShort(0, 10, 20);
+        b.playSound(3, 10, 63, 0);
+        b.updateDisplay(0xFF);
+        b.yield();
+        b.jump(loop);
+        b.bind(helper);
+        b.addImmediate(0x12, 1);
+        b.yield();
+        b.jump(helper);
+        writePart(b.finish());
+    }
+
+    void writePart(const qmdata::Bytes& bytecode, bool withText = true)
+    {
+        qmdata::writePart(dir / "data", 16001, qmdata::PaletteBank{}, bytecode, qmdata::Bytes(16, 0));
+        if (withText) {
+            qmdata::writeTextFile(dir / "data", "EN", {"hello"});
+        }
+    }
+
+    std::vector<std::string> varsFile(int frame)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "vars_%05d.txt", frame);
+        std::vector<std::string> lines;
+        std::istringstream text(readAll(dir / "out" / name));
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string root() const { return "--root " + (dir / "data").string(); }
+
+    qmtest::TempDir dir;
+};
+
+TEST_F(Headless, DumpsTheVariablesOfEveryFrame)
+{
+    writeCountingPart();
+    RunResult result = run(root() + " --part 16001 --frames 5 --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (int frame = 1; frame <= 5; ++frame) {
+        std::vector<std::string> vars = varsFile(frame);
+        ASSERT_EQ(vars.size(), 256u);
+        EXPECT_EQ(vars[0x10], std::to_string(frame));
+        EXPECT_EQ(vars[0x11], std::to_string(-1000 * frame));
+        EXPECT_EQ(vars[0x12], std::to_string(frame - 2 > 0 ? frame - 2 : 0)) << frame;
+        EXPECT_EQ(vars[0x3C], "17476");
+    }
+    EXPECT_FALSE(fs::exists(dir / "out/vars_00006.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out/vars_00000.txt"));
+}
+
+TEST_F(Headless, EveryAndCheckpointAndTrace)
+{
+    writeCountingPart();
+    RunResult result =
+        run(root() + " --part 16001 --checkpoint 7 --frames 4 --every 2 --trace --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "out/vars_00001.txt"));
+    EXPECT_EQ(varsFile(2).at(0), "7");
+    EXPECT_EQ(varsFile(4).at(0x10), "4");
+    EXPECT_FALSE(fs::exists(dir / "out/vars_00003.txt"));
+    EXPECT_EQ(result.out.rfind("part 16001\nshape part 0 10 20 64\n"
+                               "sound 3 volume 1.000 frequency 8893 loop 1 channel 0\ndisplay 255\nframe 1\n",
+                               0),
+              0u)
+        << result.out;
+}
+
+TEST_F(Headless, RunsTheDemoData)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    RunResult result = run(root() + " --part 16001 --frames 50 --trace --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(varsFile(50).size(), 256u);
+    EXPECT_NE(result.out.find("part 16002\n"), std::string::npos);
+    EXPECT_NE(result.out.find("part 16003\n"), std::string::npos);
+    EXPECT_NE(result.out.find("shape shared 0 260 150 64\n"), std::string::npos);
+}
+
+struct BadRun {
+    const char* name;
+    const char* arguments; // after --root DIR when it starts with '+'
+    const char* message;
+};
+
+const BadRun kBadRuns[] = {
+    {"NoRoot", "--part 16001", "--root DIR is required"},
+    {"NoPart", "+", "--part N is required"},
+    {"PartOutsideTheTable", "+--part 15999", "--part wants a number from 16000 to 16009"},
+    {"NotANumber", "+--part 16001 --frames 5x", "--frames wants a number"},
+    {"ZeroFrames", "+--part 16001 --frames 0", "--frames wants a number"},
+    {"UnknownOption", "+--part 16001 --speed 3", "unknown option \"--speed\""},
+    {"MissingValue", "+--part 16001 --frames", "--frames wants a value"},
+    {"MissingRoot", "--root /nonexistent-qm-root --part 16001", "cannot enter"},
+    {"MissingPartData", "+--part 16002", "cannot read game/DAT/FILE027.DAT"},
+};
+
+class HeadlessBadRun : public Headless, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(HeadlessBadRun, ExitsWithStatus2AndOneLine)
+{
+    writeCountingPart();
+    std::string arguments = GetParam().arguments;
+    if (arguments[0] == '+') {
+        arguments = root() + " " + arguments.substr(1);
+    }
+    RunResult result = run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, HeadlessBadRun, ::testing::ValuesIn(kBadRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Headless, MissingTextFileIsBadData)
+{
+    writePart({0x10, 0xFF, 0x06}, false);
+    RunResult result = run(root() + " --part 16001");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("cannot read game/TXT/Win32/EN.txt"), std::string::npos) << result.err;
+}
+
+TEST_F(Headless, CodeThatNeverShowsAFrameStops)
+{
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.yield();
+    b.jump(loop);
+    writePart(b.finish());
+    RunResult result = run(root() + " --part 16001 --frames 3");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("no frame shown in 1000 VM frames"), std::string::npos) << result.err;
+}
+
+TEST_F(Headless, GarbageBytecodeNeverCrashes)
+{
+    qmdata::Bytes garbage(4096);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : garbage) {
+        seed = seed * 1103515245 + 12345;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    writePart(garbage);
+    RunResult result = run(root() + " --part 16001 --frames 20");
+    EXPECT_TRUE(result.status == 0 || result.status == 2) << result.status << result.err;
+}
+
+} // namespace

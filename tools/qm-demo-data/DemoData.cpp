@@ -1,0 +1,12 @@
+#include "DemoData.h"
+
+namespace demo {
+
+void writeDemoData(const std::filesystem::path& root)
+{
+    writeParts(root);
+    writeSharedPolygons(root);
+    writeTexts(root);
+}
+
+} // namespace demo

@@ -1,0 +1,20 @@
+// qm-demo-data DIR: writes the demo data set into DIR/game.
+#include "DemoData.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qm-demo-data DIR\n");
+        return 2;
+    }
+    try {
+        demo::writeDemoData(argv[1]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "qm-demo-data: %s\n", error.what());
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "HeadlessOptions.h"
+
+#include <charconv>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+constexpr int kFirstPart = 16000;
+constexpr int kLastPart = 16009;
+constexpr int kMaxFrames = 100000000;
+
+int parseNumber(std::string_view option, std::string_view text, int minimum, int maximum)
+{
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum) {
+        throw UsageError(std::string(option) + " wants a number from " + std::to_string(minimum) + " to " +
+                         std::to_string(maximum) + ", not \"" + std::string(text) + "\"");
+    }
+    return value;
+}
+
+// Every option of the runner: its name, the name of its value (empty for a
+// flag) and how it sets the options.
+struct OptionSpec {
+    std::string_view name;
+    std::string_view value;
+    std::function<void(HeadlessOptions&, std::string_view)> apply;
+};
+
+const OptionSpec kOptionSpecs[] = {
+    {"--root", "DIR", [](HeadlessOptions& o, std::string_view v) { o.root = std::string(v); }},
+    {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, kFirstPart, kLastPart); }},
+    {"--checkpoint", "V",
+     [](HeadlessOptions& o, std::string_view v) { o.checkpoint = parseNumber("--checkpoint", v, -32768, 32767); }},
+    {"--frames", "K", [](HeadlessOptions& o, std::string_view v) { o.frames = parseNumber("--frames", v, 1, kMaxFrames); }},
+    {"--dump", "OUTDIR", [](HeadlessOptions& o, std::string_view v) { o.dump = std::string(v); }},
+    {"--every", "N", [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
+    {"--trace", "", [](HeadlessOptions& o, std::string_view) { o.trace = true; }},
+};
+
+const OptionSpec* findOption(std::string_view name)
+{
+    for (const OptionSpec& spec : kOptionSpecs) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string headlessUsage()
+{
+    std::string usage = "usage: qm-headless";
+    for (const OptionSpec& spec : kOptionSpecs) {
+        usage += " [";
+        usage += spec.name;
+        if (!spec.value.empty()) {
+            usage += ' ';
+            usage += spec.value;
+        }
+        usage += ']';
+    }
+    return usage;
+}
+
+HeadlessOptions parseHeadlessOptions(int argc, const char* const* argv)
+{
+    HeadlessOptions options;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view name = argv[i];
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
+            throw UsageError("unknown option \"" + std::string(name) + "\"; " + headlessUsage());
+        }
+        std::string_view value;
+        if (!spec->value.empty()) {
+            if (i + 1 >= argc) {
+                throw UsageError(std::string(name) + " wants a value " + std::string(spec->value));
+            }
+            value = argv[++i];
+        }
+        spec->apply(options, value);
+    }
+    if (options.root.empty()) {
+        throw UsageError("--root DIR is required");
+    }
+    if (!options.part) {
+        throw UsageError("--part N is required");
+    }
+    return options;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// The command line of qm-headless.
+struct HeadlessOptions {
+    std::filesystem::path root;                // holds "game/"
+    std::optional<int> part;                   // 16000-16009
+    int checkpoint = 0;                        // value of variable 0x00 at the start
+    int frames = 1;                            // displayed frames to run
+    std::optional<std::filesystem::path> dump; // folder of the per-frame dumps
+    int every = 1;                             // dump every N-th frame
+    bool trace = false;                        // print one line per request
+};
+
+// A bad command line; the message is the one line shown to the user.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program name; throws UsageError.
+HeadlessOptions parseHeadlessOptions(int argc, const char* const* argv);
+
+// One line naming the options.
+std::string headlessUsage();

@@ -40,7 +40,8 @@ constexpr int kClassicMaxX = QmVideo::kClassicWidth - 1;
 constexpr int kClassicMaxY = QmVideo::kClassicHeight - 1;
 
 // Groups may refer to groups, and bad data may make a group refer to itself:
-// the nesting depth and the shapes visited by one draw call are bounded.
+// shapes are drawn at most kMaxGroupDepth levels below the top-level shape,
+// and one draw call visits at most kMaxShapesPerDraw shapes.
 constexpr int kMaxGroupDepth = 32;
 constexpr int kMaxShapesPerDraw = 4096;
 

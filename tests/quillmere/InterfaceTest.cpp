@@ -3,6 +3,9 @@
 #include "QmGameState.h"
 #include "QmTrace.h"
 #include "QmVideo.h"
+#include "TempDir.h"
+#include "qmdata/BytecodeBuilder.h"
+#include "qmdata/ResourceWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -288,8 +291,16 @@ TEST_F(Chapters, ReachChapterSetsBitsInBothWordsAndIgnoresNumbersOutsideThem)
 
 TEST_F(Chapters, NewGameAtTheLastTrackedPairStillRecordsItsChapter)
 {
-    // The VM reports the current part and variable 0x00 at the start of
-    // every VM frame.
+    // Part 16004 only yields; the VM reports the current part and variable
+    // 0x00 at the start of every VM frame.
+    qmtest::TempDir dir;
+    qmtest::ScopedChdir cd(dir.path());
+    qmdata::BytecodeBuilder code;
+    qmdata::BytecodeBuilder::Label loop = code.here();
+    code.yield();
+    code.jump(loop);
+    qmdata::writePart(dir.path(), 16004, qmdata::PaletteBank{}, code.finish(), qmdata::Bytes(16, 0));
+
     interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false);
     interface->engine->runThreads();
     EXPECT_EQ(interface->currentChapter, 15);

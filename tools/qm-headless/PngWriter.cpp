@@ -1,7 +1,5 @@
 #include "PngWriter.h"
 
-#include "QmLog.h"
-
 #include <png.h>
 
 #include <csetjmp>
@@ -39,7 +37,6 @@ bool encode(std::FILE* file, const png_bytep* rows, int width, int height)
 bool writeRgbaPng(const std::filesystem::path& path, const uint8_t* pixels, int width, int height)
 {
     if (width <= 0 || height <= 0 || pixels == nullptr) {
-        qmLog("cannot write %s: empty picture", path.c_str());
         return false;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
@@ -51,7 +48,6 @@ bool writeRgbaPng(const std::filesystem::path& path, const uint8_t* pixels, int 
     temporary += ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
-        qmLog("cannot write %s", path.c_str());
         return false;
     }
     bool encoded = encode(file, rows.data(), width, height);
@@ -64,6 +60,5 @@ bool writeRgbaPng(const std::filesystem::path& path, const uint8_t* pixels, int 
         }
     }
     std::filesystem::remove(temporary, error);
-    qmLog("cannot write %s", path.c_str());
     return false;
 }

@@ -1,0 +1,50 @@
+#include "HostLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+HostLogSink& sink()
+{
+    static HostLogSink installed;
+    return installed;
+}
+
+std::string format(const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+} // namespace
+
+void setHostLogSink(HostLogSink newSink)
+{
+    sink() = std::move(newSink);
+}
+
+void hostLog(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string line = format(fmt, args);
+    va_end(args);
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    if (sink()) {
+        sink()(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}

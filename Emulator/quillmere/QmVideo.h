@@ -6,6 +6,7 @@
 #include <vector>
 
 class QmEngine;
+struct QmBmp;
 
 // A 256-colour palette; entries are 0x00RRGGBB.
 using Palette = std::array<uint32_t, 256>;
@@ -78,13 +79,25 @@ public:
     void applyPaletteEffects();
     void loadBackground(int16_t resourceId);
     void loadHiResBackground(int16_t resourceId, uint8_t* destination);
+    // Entries 0 to count - 1 of destination := the palette of a BMP file;
+    // false (destination unchanged) when the file is missing or malformed.
     bool readBmpPalette(const std::string& name, Palette& destination);
-    // Reads a BMP into destination (or a new buffer when destination is null)
-    // at the render size for a render-size page, at 320x200 otherwise; with
-    // width and height given, at the bitmap's own size, which is returned.
-    std::vector<uint8_t> readBmp(const std::string& name, int32_t* width, int32_t* height, uint8_t* destination);
+    // A BMP at its own size; a missing or malformed file gives a 1x1 bitmap
+    // of colour 0.
+    QmBitmap readBmp(const std::string& name);
+    // Draws a BMP's pixels into a destination of the given size: copied row
+    // by row at the same size, else scaled nearest-neighbour. A band offset b
+    // moves each pixel p to p + (p div 112 + 1) * b (modulo 256).
+    static void blitBmp(uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, const QmBmp& bmp,
+                        int bandOffset);
     // Loads the fonts, the Heads bitmap and the special palettes.
     void loadBitmapsAndPalettes();
+    // "dataWxH/WxH_" for the seven render sizes that have a background
+    // folder; empty for any other width.
+    std::string renderSizeFilePrefix() const;
+    // Displayed entries first to first + 103 := entries 0-103 of a special
+    // palette slot.
+    void applySpecialPalette(int first, int slot);
 
     // Text and the Heads overlay.
     void drawString(uint16_t textId, int16_t column, int16_t y, uint8_t colour);

@@ -137,11 +137,11 @@ TEST_F(FrameConversion, EveryPixelOfBothFramesGoesThroughThePalette)
 
 TEST_F(FrameConversion, FollowsThePageAndPaletteThatTheVideoDisplays)
 {
-    video.displayPalette[1] = rgb(10, 20, 30);
-    video.displayPalette[2] = rgb(40, 50, 60);
     video.renderPages[video.displayedPage][0] = 1;
     video.renderPages[video.backPage][0] = 2;
     video.updateDisplay(QmVideo::kPageBack);
+    video.displayPalette[1] = rgb(10, 20, 30);
+    video.displayPalette[2] = rgb(40, 50, 60);
     interface.convertFrame();
     EXPECT_EQ(pixelAt(interface.frame, 0), (std::array<uint8_t, 4>{40, 50, 60, 255}));
 

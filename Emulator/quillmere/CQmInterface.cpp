@@ -1,8 +1,91 @@
 #include "CQmInterface.h"
 
 #include "QmEngine.h"
+#include "QmGameState.h"
+#include "QmLog.h"
+#include "QmTrace.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 
 CQmInterface* currentInterface = nullptr;
+
+namespace {
+
+std::atomic<bool> colourMode16{false};
+
+// The (part, position) pair tracked last in this process.
+CheckpointEntry lastTrackedPair{0, 0};
+
+// The conversion writes this many pixels per step.
+constexpr size_t kPixelsPerStep = 8;
+
+template <typename Pixel>
+using ColourTable = std::array<Pixel, 256>;
+
+uint8_t red(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
+uint8_t green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
+uint8_t blue(uint32_t colour) { return static_cast<uint8_t>(colour); }
+
+// Palette entries (0x00RRGGBB) as frame pixels: the bytes red, green, blue,
+// 255 in memory order, whatever the machine's byte order.
+ColourTable<uint32_t> rgbaTable(const Palette& palette)
+{
+    ColourTable<uint32_t> table;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const uint8_t bytes[4] = {red(palette[i]), green(palette[i]), blue(palette[i]), 255};
+        std::memcpy(&table[i], bytes, sizeof bytes);
+    }
+    return table;
+}
+
+// Palette entries as RGB 5-6-5: the top 5 bits of red in bits 15-11, the top
+// 6 of green in bits 10-5, the top 5 of blue in bits 4-0.
+ColourTable<uint16_t> rgb565Table(const Palette& palette)
+{
+    ColourTable<uint16_t> table;
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<uint16_t>((red(palette[i]) >> 3) << 11 | (green(palette[i]) >> 2) << 5 |
+                                         blue(palette[i]) >> 3);
+    }
+    return table;
+}
+
+// Writes the table entry of every source index to destination, eight pixels
+// per step; a count that is not a multiple of eight ends with single pixels.
+template <typename Pixel>
+void convertPixels(const uint8_t* source, size_t count, const ColourTable<Pixel>& table, uint8_t* destination)
+{
+    auto put = [&](size_t i, uint8_t index) { std::memcpy(destination + i * sizeof(Pixel), &table[index], sizeof(Pixel)); };
+    size_t i = 0;
+    for (; i + kPixelsPerStep <= count; i += kPixelsPerStep) {
+        uint64_t indices;
+        std::memcpy(&indices, source + i, sizeof indices);
+#pragma GCC unroll 8
+        for (size_t k = 0; k < kPixelsPerStep; ++k) {
+            put(i + k, static_cast<uint8_t>(indices >> (8 * k)));
+        }
+    }
+    for (; i < count; ++i) {
+        put(i, source[i]);
+    }
+}
+
+void convertPage(const uint8_t* page, size_t count, const Palette& palette, std::vector<uint8_t>& frame)
+{
+    if (frameColourMode16()) {
+        convertPixels(page, std::min(count, frame.size() / sizeof(uint16_t)), rgb565Table(palette), frame.data());
+    } else {
+        convertPixels(page, std::min(count, frame.size() / sizeof(uint32_t)), rgbaTable(palette), frame.data());
+    }
+}
+
+} // namespace
+
+void setFrameColourMode16(bool enabled) { colourMode16.store(enabled, std::memory_order_relaxed); }
+
+bool frameColourMode16() { return colourMode16.load(std::memory_order_relaxed); }
 
 const std::array<CheckpointEntry, kChapterCount + 1> checkpointTable = {{
     {16008, 0},  {16001, 0},  {16002, 10}, {16002, 12}, {16002, 14}, {16003, 20}, {16003, 24}, {16003, 26},
@@ -53,6 +136,10 @@ void CQmInterface::setDisplayed(const uint8_t* renderPage, const uint8_t* classi
 
 void CQmInterface::resize(int newHeight, int newWidth)
 {
+    if (newWidth <= 0 || newHeight <= 0 || newWidth > kMaxRenderSide || newHeight > kMaxRenderSide) {
+        qmLog("render size %dx%d refused", newWidth, newHeight);
+        return;
+    }
     size_t frameSize = static_cast<size_t>(newWidth) * newHeight * 4;
     if (frame.size() != frameSize) {
         frame.assign(frameSize, 0);
@@ -65,15 +152,72 @@ void CQmInterface::resize(int newHeight, int newWidth)
     engine->video->setResolution(width, height);
 }
 
-void CQmInterface::convertFrame() {}
+void CQmInterface::convertFrame()
+{
+    if (displayedRenderPage == nullptr || palette == nullptr) {
+        return;
+    }
+    const QmVideo& video = *engine->video;
+    size_t count = static_cast<size_t>(video.width) * static_cast<size_t>(video.height);
+    convertPage(displayedRenderPage, count, *palette, frame);
+}
 
-void CQmInterface::convertClassicFrame() {}
+void CQmInterface::convertClassicFrame()
+{
+    if (displayedClassicPage == nullptr || palette == nullptr) {
+        return;
+    }
+    convertPage(displayedClassicPage, QmVideo::kClassicPageSize, *palette, classicFrame);
+}
 
 CQmInterfaceEx::CQmInterfaceEx(int requestedHeight, int startPart, int startPosition, bool onlyHighRes)
     : CQmInterface(requestedHeight, startPart, startPosition, onlyHighRes)
 {
+    lastTrackedPair = {0, 0};
 }
 
-void CQmInterfaceEx::trackCheckpoint(int /*part*/, int /*position*/) {}
+int CQmInterfaceEx::chapterFor(int part, int position)
+{
+    int firstOfPart = -1;
+    for (int chapter = 0; chapter < kChapterCount; ++chapter) {
+        const CheckpointEntry& entry = checkpointTable[chapter];
+        if (entry.part != part) {
+            continue;
+        }
+        if (entry.position == position) {
+            return chapter;
+        }
+        if (firstOfPart < 0) {
+            firstOfPart = chapter;
+        }
+    }
+    return firstOfPart;
+}
 
-void CQmInterfaceEx::reachChapter(int /*chapter*/) {}
+void CQmInterfaceEx::trackCheckpoint(int part, int position)
+{
+    if (part == lastTrackedPair.part && position == lastTrackedPair.position) {
+        return;
+    }
+    lastTrackedPair = {part, position};
+    int chapter = chapterFor(part, position);
+    if (chapter < 0) {
+        return;
+    }
+    reachChapter(chapter);
+    currentChapter = chapter;
+}
+
+void CQmInterfaceEx::reachChapter(int chapter)
+{
+    if (chapter < 0 || chapter >= kChapterBitCount) {
+        return;
+    }
+    chapterBits[chapter / 32] |= 1u << (chapter % 32);
+    QmGameState& state = QmGameState::instance();
+    if (chapter >= 1) {
+        state.setChapterReached(chapter);
+    }
+    state.saveProgression();
+    qmTrace("chapter %d", chapter);
+}

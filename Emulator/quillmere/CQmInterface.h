@@ -25,6 +25,12 @@ struct RenderSize {
     int32_t height;
 };
 
+// The process-wide frame colour mode: 32-bit RGBA (bytes red, green, blue, 255)
+// by default; when switched on, RGB 5-6-5 with one 16-bit value per pixel. No
+// part of the program switches it on.
+void setFrameColourMode16(bool enabled);
+bool frameColourMode16();
+
 // The game core's window onto one running game: chooses the render size, owns
 // the VM (which owns the video) and converts the displayed pages into 32-bit
 // frames (bytes red, green, blue, 255).
@@ -40,12 +46,19 @@ public:
     // The render size for a height: 320x200 below 300 up to 1280x800 from 800 on.
     static RenderSize renderSizeForHeight(int height);
 
-    // Called by the VM at the start of every VM frame.
+    // Called by the VM at the start of every VM frame with the current part
+    // and VM variable 0x00.
     virtual void trackCheckpoint(int part, int position);
 
+    // Convert the displayed render-size page into frame, and the displayed
+    // 320x200 page into classicFrame, through the displayed palette.
     void convertFrame();
     void convertClassicFrame();
+
+    // Reallocates the frame for a new render size and resizes the video. A
+    // size that is not positive or larger than kMaxRenderSide is refused.
     void resize(int height, int width);
+    static constexpr int kMaxRenderSide = 4096;
 
     // Set by the video at every display update.
     void setDisplayed(const uint8_t* renderPage, const uint8_t* classicPage, const Palette* displayPalette);
@@ -64,10 +77,23 @@ public:
 // The interface the game state creates: turns checkpoint reports into chapters.
 class CQmInterfaceEx : public CQmInterface {
 public:
+    static constexpr int kChapterBitCount = 64;
+
+    // Also forgets the last tracked pair, so that a new game started at the
+    // pair that was tracked last still records its chapter.
     CQmInterfaceEx(int height, int startPart, int startPosition, bool highResOnly);
 
+    // Maps (part, position) to a chapter of checkpointTable and records it;
+    // a pair equal to the last one tracked in this process is skipped.
     void trackCheckpoint(int part, int position) override;
+
+    // Records chapter n as reached: its bit in chapterBits, the progression's
+    // chapter (from chapter 1 on) and a progression write.
     void reachChapter(int chapter);
+
+    // The chapter of a (part, position) pair: the first entry matching both,
+    // else the first entry of the part, else -1.
+    static int chapterFor(int part, int position);
 
     std::array<uint32_t, 2> chapterBits{};
     int32_t currentChapter = -1;

@@ -4,6 +4,7 @@
 #include "QmEngine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 QmVideo::QmVideo(QmEngine& ownerEngine) : engine(ownerEngine)
@@ -84,9 +85,67 @@ void QmVideo::selectPage(uint8_t id)
     classicWorkPageNumber = pageNumber(id, classicBackPageNumber, classicDisplayedPageNumber);
 }
 
-void QmVideo::fillPage(uint8_t /*id*/, uint8_t /*colour*/) {}
+void QmVideo::fillPage(uint8_t id, uint8_t colour)
+{
+    std::vector<uint8_t>& page = renderPages[pageNumber(id, backPage, displayedPage)];
+    std::fill(page.begin(), page.end(), colour);
+    classicPages[pageNumber(id, classicBackPageNumber, classicDisplayedPageNumber)].fill(colour);
+}
 
-void QmVideo::copyPage(uint8_t /*source*/, uint8_t /*destination*/) {}
+namespace {
+
+// Copies the rows of a page shifted down by `shift` rows (up when negative);
+// rows of the destination outside the copied range keep their content.
+void copyRowsShifted(const uint8_t* source, uint8_t* destination, int rowLength, int rows, int shift)
+{
+    shift = std::clamp(shift, -rows, rows);
+    size_t length = static_cast<size_t>(rowLength);
+    size_t count = static_cast<size_t>(rows - std::abs(shift)) * length;
+    if (shift < 0) {
+        std::memmove(destination, source + static_cast<size_t>(-shift) * length, count);
+    } else {
+        std::memmove(destination + static_cast<size_t>(shift) * length, source, count);
+    }
+}
+
+} // namespace
+
+void QmVideo::copyPage(uint8_t source, uint8_t destination)
+{
+    constexpr uint8_t kScrollingCopy = 0x80;
+    constexpr uint8_t kScrollPageMask = 3;
+    constexpr int kMaxScroll = kClassicHeight - 1;
+
+    const bool scrolling = (source & kScrollingCopy) && source != kPageDisplayed && source != kPageBack;
+    if (!scrolling) {
+        int from = pageNumber(source, backPage, displayedPage);
+        int to = pageNumber(destination, backPage, displayedPage);
+        if (from == to) {
+            return;
+        }
+        // Copy into the existing buffer: the interface keeps pointers to pages.
+        std::copy(renderPages[from].begin(), renderPages[from].end(), renderPages[to].begin());
+        int classicFrom = pageNumber(source, classicBackPageNumber, classicDisplayedPageNumber);
+        int classicTo = pageNumber(destination, classicBackPageNumber, classicDisplayedPageNumber);
+        classicPages[classicTo] = classicPages[classicFrom];
+        return;
+    }
+
+    const int scroll = engine.vars[QmEngine::kVarScroll];
+    if (scroll < -kMaxScroll || scroll > kMaxScroll) {
+        return;
+    }
+    const int from = source & kScrollPageMask;
+    const int to = pageNumber(destination, backPage, displayedPage);
+    if (from == to) {
+        return;
+    }
+    const int shift = static_cast<int>(scaleY * static_cast<float>(scroll));
+    copyRowsShifted(renderPages[from].data(), renderPages[to].data(), width, height, shift);
+    const int classicTo = pageNumber(destination, classicBackPageNumber, classicDisplayedPageNumber);
+    copyRowsShifted(classicPages[from].data(), classicPages[classicTo].data(), kClassicWidth, kClassicHeight,
+                    scroll);
+}
 
 void QmVideo::publishDisplay()
 {

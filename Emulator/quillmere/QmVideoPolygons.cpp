@@ -1,9 +1,566 @@
+// The two polygon rasterisers: the classic 16.16 fixed-point filler on the
+// 320x200 pages and the single-precision filler on the render-size pages, with
+// the shape walk (polygons, points, groups) they share.
+
 #include "QmVideo.h"
 
-void QmVideo::drawShapeHiRes(uint16_t /*shape*/, int16_t /*x*/, int16_t /*y*/, uint16_t /*zoom*/, uint8_t /*colour*/) {}
+#include "QmTrace.h"
 
-void QmVideo::drawShapeClassic(uint16_t /*shape*/, int16_t /*x*/, int16_t /*y*/, uint16_t /*zoom*/, uint8_t /*colour*/)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Shape format.
+constexpr uint8_t kPolygonMarker = 0xC0;    // first byte 0xC0 + colour
+constexpr uint8_t kPolygonColourMask = 0x3F;
+constexpr uint8_t kShapeKindMask = 0x3F;    // low six bits of a non-polygon's first byte
+constexpr uint8_t kGroupKind = 2;
+constexpr uint32_t kPolygonHeaderSize = 4;  // marker, width, height, vertex count
+constexpr uint32_t kGroupHeaderSize = 4;    // kind, x offset, y offset, children - 1
+constexpr uint32_t kChildSize = 4;          // word, x, y
+constexpr uint32_t kChildColourSize = 2;    // colour byte, Heads code
+constexpr uint16_t kChildHasColour = 0x8000;
+constexpr uint16_t kChildPositionMask = 0x7FFF;
+constexpr uint8_t kChildColourMask = 0x7F;
+
+// Colours.
+constexpr uint8_t kUseOwnColour = 0x80;     // a colour with bit 7 set: the polygon's own
+constexpr uint8_t kTranslucentBit = 0x80;   // or-ed into pixels by the translucent colour
+constexpr uint8_t kTranslucentPointColour = 1;
+
+// Heads codes of group children drawn with a colour byte that has bit 7 set.
+constexpr uint8_t kHeadsRightQuadrant = 79;
+constexpr uint8_t kHeadsLeftQuadrant = 74;
+constexpr uint8_t kHeadsSkip = 80;
+constexpr uint8_t kHeadsSkipToo = 77;
+
+constexpr int kZoomShift = 6; // zoom 64 is the unscaled size
+constexpr int kClassicMaxX = QmVideo::kClassicWidth - 1;
+constexpr int kClassicMaxY = QmVideo::kClassicHeight - 1;
+
+// Groups may refer to groups, and bad data may make a group refer to itself:
+// shapes are drawn at most kMaxGroupDepth levels below the top-level shape,
+// and one draw call visits at most kMaxShapesPerDraw shapes.
+constexpr int kMaxGroupDepth = 32;
+constexpr int kMaxShapesPerDraw = 4096;
+
+// Float edges of huge zooms are clamped before they become ints; every value
+// that can land on a page lies well inside this range.
+constexpr double kEdgeLimit = 1 << 30;
+
+int truncateToInt(double value)
 {
+    if (!(value > -kEdgeLimit)) { // also catches NaN
+        return -static_cast<int>(kEdgeLimit);
+    }
+    if (value > kEdgeLimit) {
+        return static_cast<int>(kEdgeLimit);
+    }
+    return static_cast<int>(value);
 }
 
-void QmVideo::drawPointHiRes(uint8_t /*colour*/, int16_t /*x*/, int16_t /*y*/) {}
+// ---- Spans ------------------------------------------------------------------
+
+enum class FillMode { Plain, Translucent, Reveal };
+
+FillMode fillModeFor(uint8_t colour)
+{
+    if (colour == QmVideo::kColourTranslucent) {
+        return FillMode::Translucent;
+    }
+    if (colour == QmVideo::kColourReveal) {
+        return FillMode::Reveal;
+    }
+    return FillMode::Plain;
+}
+
+void orTranslucent(uint8_t* pixels, size_t count)
+{
+    constexpr uint64_t kWideBit = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, 8);
+        word |= kWideBit;
+        std::memcpy(pixels + i, &word, 8);
+    }
+    for (; i < count; ++i) {
+        pixels[i] |= kTranslucentBit;
+    }
+}
+
+// One page to fill: the work page, page 0 of the same set (for the revealing
+// colour) and the row length.
+struct SpanTarget {
+    uint8_t* page;
+    const uint8_t* background;
+    size_t pitch;
+    FillMode mode;
+    uint8_t colour;
+
+    // Fills pixels xa..xb (inclusive, already clipped) of a row.
+    void fill(int row, int xa, int xb) const
+    {
+        size_t start = static_cast<size_t>(row) * pitch + static_cast<size_t>(xa);
+        size_t count = static_cast<size_t>(xb - xa) + 1;
+        switch (mode) {
+        case FillMode::Plain:
+            std::memset(page + start, colour, count);
+            break;
+        case FillMode::Translucent:
+            orTranslucent(page + start, count);
+            break;
+        case FillMode::Reveal:
+            if (page != background) {
+                std::memcpy(page + start, background + start, count);
+            }
+            break;
+        }
+    }
+};
+
+// ---- Shapes -----------------------------------------------------------------
+
+// A polygon as the segment holds it; the vertices are unscaled bytes.
+struct Polygon {
+    uint8_t colour;
+    int width;
+    int height;
+    int count;
+    const uint8_t* vertices;
+
+    int x(int i) const { return vertices[2 * i]; }
+    int y(int i) const { return vertices[2 * i + 1]; }
+    bool isPoint() const { return width == 0 && height == 1 && count == 4; }
+    // Both edges are walked in pairs of vertices from the top row.
+    bool isFillable() const { return count >= 4 && count % 2 == 0; }
+};
+
+// What the render-size filler does with a group child.
+enum class ChildAction { Draw, Skip, EndGroup };
+
+// The shape walk shared by both fillers. Filler provides point(x, y, colour),
+// polygon(polygon, x, y, colour) and childAction(colourByte, headsCode, x, y).
+template <typename Filler>
+class ShapeWalker {
+public:
+    ShapeWalker(Filler& shapeFiller, const QmVideo::PolygonSegment& shapeSegment, int shapeZoom)
+        : filler(shapeFiller), segment(shapeSegment), zoom(shapeZoom)
+    {
+    }
+
+    void draw(uint32_t offset, int x, int y, uint8_t colour, int depth)
+    {
+        if (depth > kMaxGroupDepth || shapesLeft <= 0 || !inSegment(offset, 1)) {
+            return;
+        }
+        --shapesLeft;
+        uint8_t first = segment[offset];
+        if (first >= kPolygonMarker) {
+            drawPolygon(offset, x, y, colour);
+        } else if ((first & kShapeKindMask) == kGroupKind) {
+            drawGroup(offset, x, y, depth);
+        }
+    }
+
+private:
+    bool inSegment(uint32_t offset, uint32_t size) const
+    {
+        return offset <= segment.size() && size <= segment.size() - offset;
+    }
+
+    int scale(int value) const { return (value * zoom) >> kZoomShift; }
+
+    void drawPolygon(uint32_t offset, int x, int y, uint8_t colour)
+    {
+        if (!inSegment(offset, kPolygonHeaderSize)) {
+            return;
+        }
+        Polygon polygon{static_cast<uint8_t>(segment[offset] & kPolygonColourMask), segment[offset + 1],
+                        segment[offset + 2], segment[offset + 3], segment.data() + offset + kPolygonHeaderSize};
+        if (!inSegment(offset + kPolygonHeaderSize, 2 * static_cast<uint32_t>(polygon.count))) {
+            return;
+        }
+        if (colour & kUseOwnColour) {
+            colour = polygon.colour;
+        }
+        if (polygon.isPoint()) {
+            if (x >= 0 && x <= kClassicMaxX && y >= 0 && y <= kClassicMaxY) {
+                filler.point(x, y, colour);
+            }
+            return;
+        }
+        if (polygon.isFillable()) {
+            filler.polygon(polygon, x, y, colour);
+        }
+    }
+
+    void drawGroup(uint32_t offset, int x, int y, int depth)
+    {
+        if (!inSegment(offset, kGroupHeaderSize)) {
+            return;
+        }
+        int originX = x - scale(segment[offset + 1]);
+        int originY = y - scale(segment[offset + 2]);
+        int children = segment[offset + 3] + 1;
+        uint32_t position = offset + kGroupHeaderSize;
+        for (int i = 0; i < children; ++i) {
+            if (!inSegment(position, kChildSize)) {
+                return;
+            }
+            uint16_t word = static_cast<uint16_t>(segment[position] << 8 | segment[position + 1]);
+            int childX = originX + scale(segment[position + 2]);
+            int childY = originY + scale(segment[position + 3]);
+            position += kChildSize;
+            uint8_t colour = QmVideo::kColourOwn;
+            ChildAction action = ChildAction::Draw;
+            if (word & kChildHasColour) {
+                if (!inSegment(position, kChildColourSize)) {
+                    return;
+                }
+                uint8_t colourByte = segment[position];
+                colour = colourByte & kChildColourMask;
+                action = filler.childAction(colourByte, segment[position + 1], childX, childY);
+                position += kChildColourSize;
+            }
+            if (action == ChildAction::EndGroup) {
+                return;
+            }
+            if (action == ChildAction::Draw) {
+                uint16_t child = static_cast<uint16_t>((word & kChildPositionMask) * 2);
+                draw(child, childX, childY, colour, depth + 1);
+            }
+        }
+    }
+
+    Filler& filler;
+    const QmVideo::PolygonSegment& segment;
+    int zoom;
+    int shapesLeft = kMaxShapesPerDraw;
+};
+
+// The bounding box of a zoomed polygon centred at (x, y), in 320x200
+// coordinates, and the classic rejection test both fillers share.
+struct BoundingBox {
+    int halfWidth;
+    int halfHeight;
+    int x0;
+    int y0;
+
+    BoundingBox(const Polygon& polygon, int x, int y, int zoom)
+        : halfWidth(((polygon.width * zoom) >> kZoomShift) / 2),
+          halfHeight(((polygon.height * zoom) >> kZoomShift) / 2), x0(x - halfWidth), y0(y - halfHeight)
+    {
+    }
+
+    bool offPage(int x, int y) const
+    {
+        return x0 > kClassicMaxX || x + halfWidth < 0 || y0 > kClassicMaxY || y + halfHeight < 0;
+    }
+};
+
+// ---- Classic filler (320x200, 16.16 fixed point) ----------------------------
+
+class ClassicFiller {
+public:
+    ClassicFiller(QmVideo& target, int shapeZoom) : video(target), zoom(shapeZoom) {}
+
+    ChildAction childAction(uint8_t, uint8_t, int, int) const { return ChildAction::Draw; }
+
+    void point(int x, int y, uint8_t colour)
+    {
+        size_t at = static_cast<size_t>(y) * QmVideo::kClassicWidth + static_cast<size_t>(x);
+        uint8_t* page = video.classicWorkPage();
+        if (colour == QmVideo::kColourTranslucent) {
+            page[at] = kTranslucentPointColour;
+        } else if (colour == QmVideo::kColourReveal) {
+            page[at] = video.classicPages[0][at];
+        } else {
+            page[at] = colour;
+        }
+    }
+
+    void polygon(const Polygon& polygon, int x, int y, uint8_t colour)
+    {
+        BoundingBox box(polygon, x, y, zoom);
+        if (box.offPage(x, y)) {
+            return;
+        }
+        SpanTarget target{video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth,
+                          fillModeFor(colour), colour};
+        // 64-bit edges: zooms up to 65535 overflow the 32-bit 16.16 form.
+        const int64_t x0 = box.x0;
+        int64_t row = box.y0;
+        int pairs = (polygon.count - 2) / 2;
+        int k = polygon.count - 1;
+        int f = 1;
+        for (int pair = 0; pair < pairs; ++pair, --k, ++f) {
+            int64_t dy = scaled(polygon.y(k - 1)) - scaled(polygon.y(k));
+            if (dy <= 0) {
+                continue;
+            }
+            int64_t x1 = ((x0 + scaled(polygon.x(k))) * kOne) | kBackRounding;
+            int64_t x2 = ((x0 + scaled(polygon.x(f - 1))) * kOne) | kForwardRounding;
+            int64_t inverse = reciprocal(dy);
+            int64_t step1 = (scaled(polygon.x(k - 1)) - scaled(polygon.x(k))) * inverse * 4;
+            int64_t step2 = (scaled(polygon.x(f)) - scaled(polygon.x(f - 1))) * inverse * 4;
+            nudgeSteepEdge(step1, x1);
+            nudgeSteepEdge(step2, x2);
+            int64_t rows = dy;
+            if (row < 0) {
+                // Rows above the page draw nothing; the integer edges can
+                // move past them in one step.
+                int64_t skipped = std::min(rows, -row);
+                x1 += step1 * skipped;
+                x2 += step2 * skipped;
+                row += skipped;
+                rows -= skipped;
+            }
+            for (; rows > 0; --rows) {
+                fillRow(target, static_cast<int>(row), x1 >> 16, x2 >> 16);
+                x1 += step1;
+                x2 += step2;
+                if (++row > kClassicMaxY) {
+                    return;
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr int64_t kOne = 0x10000;
+    static constexpr int64_t kBackRounding = 0x7FFF;
+    static constexpr int64_t kForwardRounding = 0x8000;
+    static constexpr int64_t kSteepStep = 0x10000;
+    static constexpr int64_t kSteepNudge = 0x9000;
+
+    int64_t scaled(int value) const { return (static_cast<int64_t>(value) * zoom) >> kZoomShift; }
+
+    // 0x4000 / dy, from the table for the heights it holds.
+    int64_t reciprocal(int64_t dy) const
+    {
+        if (dy < QmVideo::kReciprocalTableSize) {
+            return video.reciprocalTable[static_cast<size_t>(dy)];
+        }
+        return 0x4000 / dy;
+    }
+
+    // Edges steeper than one pixel per row start part of a step ahead.
+    static void nudgeSteepEdge(int64_t step, int64_t& edge)
+    {
+        if (step > kSteepStep) {
+            edge += kSteepNudge;
+        } else if (step < -kSteepStep) {
+            edge -= kSteepNudge;
+        }
+    }
+
+    static void fillRow(const SpanTarget& target, int row, int64_t xa, int64_t xb)
+    {
+        if (xa > xb) {
+            std::swap(xa, xb);
+        }
+        xa = std::max<int64_t>(xa, 0);
+        xb = std::min<int64_t>(xb, kClassicMaxX);
+        if (xa <= kClassicMaxX && xb >= 0) {
+            target.fill(row, static_cast<int>(xa), static_cast<int>(xb));
+        }
+    }
+
+    QmVideo& video;
+    int zoom;
+};
+
+// ---- Render-size filler (single-precision floats) ---------------------------
+
+class HiResFiller {
+public:
+    HiResFiller(QmVideo& target, int shapeZoom) : video(target), zoom(shapeZoom) {}
+
+    ChildAction childAction(uint8_t colourByte, uint8_t headsCode, int x, int y)
+    {
+        if (!(colourByte & kUseOwnColour)) {
+            return ChildAction::Draw;
+        }
+        switch (headsCode) {
+        case kHeadsRightQuadrant:
+            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), true);
+            return ChildAction::EndGroup;
+        case kHeadsLeftQuadrant:
+            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), false);
+            return ChildAction::EndGroup;
+        case kHeadsSkip:
+        case kHeadsSkipToo:
+            return ChildAction::Skip;
+        default:
+            return ChildAction::Draw;
+        }
+    }
+
+    void point(int x, int y, uint8_t colour)
+    {
+        video.drawPointHiRes(colour, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    }
+
+    // The float steps below are stored exactly where the rasteriser's results
+    // depend on single-precision rounding: kx, ky, h after each addition,
+    // yAcc, both steps and both edges are floats; the sums that give xa and xb
+    // are taken in double and truncated without rounding to float first.
+    void polygon(const Polygon& polygon, int x, int y, uint8_t colour)
+    {
+        BoundingBox box(polygon, x, y, zoom);
+        if (box.offPage(x, y)) {
+            return;
+        }
+        const int width = video.width;
+        const int height = video.height;
+        const float scaleX = video.scaleX;
+        SpanTarget target{video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(width),
+                          fillModeFor(colour), colour};
+
+        const int pageX0 = truncateToInt(static_cast<float>(box.x0) * scaleX);
+        int row = truncateToInt(static_cast<float>(box.y0) * video.scaleY);
+        const float kx = scaleX * static_cast<float>(zoom) / 64.0f;
+        const float ky = video.scaleY * static_cast<float>(zoom) / 64.0f;
+        // scaleX - 0.001, taken as scaleX - 1 + 0.999 in double.
+        const double widen = scaleX > 1.0f ? static_cast<double>(scaleX - 1.0f) + 0.999 : 0.0;
+
+        const int n = polygon.count;
+        float xBack = static_cast<float>(
+            truncateToInt(static_cast<float>(pageX0) + static_cast<float>(polygon.x(n - 1)) * kx));
+        float xFwd =
+            static_cast<float>(truncateToInt(static_cast<float>(pageX0) + static_cast<float>(polygon.x(0)) * kx));
+        float yAcc = 0.0f;
+        const int pairs = (n - 2) / 2;
+        int k = n - 1;
+        int f = 1;
+        for (int pair = 0; pair < pairs; ++pair) {
+            float h = static_cast<float>(polygon.y(k - 1) - polygon.y(k)) * ky;
+            if (pair == pairs - 1) {
+                h = static_cast<float>(h + 0.999);
+            }
+            h = h + yAcc;
+            const int lines = truncateToInt(h);
+            yAcc = h - static_cast<float>(lines);
+            float stepB = static_cast<float>(polygon.x(k - 1) - polygon.x(k)) * kx;
+            float stepF = static_cast<float>(polygon.x(f) - polygon.x(f - 1)) * kx;
+            if (lines != 0) {
+                stepB = stepB / static_cast<float>(lines);
+                stepF = stepF / static_cast<float>(lines);
+            }
+            --k;
+            ++f;
+            if (lines == 0) {
+                xBack = xBack + stepB;
+                xFwd = xFwd + stepF;
+                continue;
+            }
+            if (lines < 0) {
+                continue;
+            }
+            if (row >= height) {
+                return;
+            }
+            for (int line = 0; line < lines; ++line) {
+                if (row >= 0) {
+                    int xa = truncateToInt(static_cast<double>(xBack) + 0.5);
+                    int xb = truncateToInt(static_cast<double>(xFwd) + 0.5 + widen);
+                    fillRow(target, row, xa, xb, width);
+                }
+                xBack = xBack + stepB;
+                ++row;
+                xFwd = xFwd + stepF;
+                if (row >= height) {
+                    return;
+                }
+            }
+        }
+    }
+
+private:
+    static int16_t toCoordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+
+    static void fillRow(const SpanTarget& target, int row, int xa, int xb, int width)
+    {
+        if (xa > xb) {
+            std::swap(xa, xb);
+        }
+        xa = std::max(xa, 0);
+        xb = std::min(xb, width - 1);
+        if (xa < width && xb >= 0) {
+            target.fill(row, xa, xb);
+        }
+    }
+
+    QmVideo& video;
+    int zoom;
+};
+
+const char* segmentName(const QmVideo& video)
+{
+    if (video.currentSegment == &video.partPolygons) {
+        return "part";
+    }
+    return video.currentSegment == &video.sharedPolygons ? "shared" : "none";
+}
+
+const char* shapeKindName(const QmVideo::PolygonSegment& segment, uint16_t shape)
+{
+    uint8_t first = segment[shape];
+    if (first >= kPolygonMarker) {
+        return "polygon";
+    }
+    return (first & kShapeKindMask) == kGroupKind ? "group" : "nothing";
+}
+
+} // namespace
+
+void QmVideo::drawShapeHiRes(uint16_t shape, int16_t x, int16_t y, uint16_t zoom, uint8_t colour)
+{
+    if (currentSegment == nullptr || renderPages[workPage].empty()) {
+        return;
+    }
+    HiResFiller filler(*this, zoom);
+    ShapeWalker<HiResFiller>(filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);
+}
+
+void QmVideo::drawShapeClassic(uint16_t shape, int16_t x, int16_t y, uint16_t zoom, uint8_t colour)
+{
+    if (currentSegment == nullptr) {
+        return;
+    }
+    if (traceEnabled()) {
+        qmTrace("shape %s:0x%04X %s at %d,%d zoom %u colour 0x%02X", segmentName(*this), shape,
+                shapeKindName(*currentSegment, shape), x, y, zoom, colour);
+    }
+    ClassicFiller filler(*this, zoom);
+    ShapeWalker<ClassicFiller>(filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);
+}
+
+void QmVideo::drawPointHiRes(uint8_t colour, int16_t x, int16_t y)
+{
+    const int blockWidth = truncateToInt(scaleX + 0.999);
+    const int blockHeight = truncateToInt(scaleY + 0.999);
+    const int rowStart = truncateToInt(static_cast<float>(y) * scaleY) * width;
+    const int start = truncateToInt(static_cast<float>(rowStart) + static_cast<float>(x) * scaleX);
+    const int64_t pageSize = static_cast<int64_t>(width) * height;
+    if (start < 0 || start >= pageSize) {
+        return;
+    }
+    if (colour == kColourTranslucent) {
+        colour = kTranslucentPointColour;
+    } else if (colour == kColourReveal) {
+        colour = renderPages[0][static_cast<size_t>(start)];
+    }
+    // The block stays inside the page (it never wraps into the next row).
+    const int row = start / width;
+    const int column = start % width;
+    const int rows = std::min(blockHeight, height - row);
+    const int columns = std::min(blockWidth, width - column);
+    uint8_t* page = hiResWorkPage();
+    for (int r = 0; r < rows; ++r) {
+        std::memset(page + static_cast<size_t>(row + r) * static_cast<size_t>(width) + static_cast<size_t>(column),
+                    colour, static_cast<size_t>(columns));
+    }
+}

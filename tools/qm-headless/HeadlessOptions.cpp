@@ -1,5 +1,7 @@
 #include "HeadlessOptions.h"
 
+#include "CQmInterface.h"
+
 #include <charconv>
 #include <functional>
 #include <string_view>
@@ -9,6 +11,8 @@ namespace {
 constexpr int kFirstPart = 16000;
 constexpr int kLastPart = 16009;
 constexpr int kMaxFrames = 100000000;
+constexpr int kLastChapter = kChapterCount - 1;
+constexpr int kLastDifficulty = 2;
 
 int parseNumber(std::string_view option, std::string_view text, int minimum, int maximum)
 {
@@ -34,6 +38,10 @@ const OptionSpec kOptionSpecs[] = {
     {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, kFirstPart, kLastPart); }},
     {"--checkpoint", "V",
      [](HeadlessOptions& o, std::string_view v) { o.checkpoint = parseNumber("--checkpoint", v, -32768, 32767); }},
+    {"--chapter", "N",
+     [](HeadlessOptions& o, std::string_view v) { o.chapter = parseNumber("--chapter", v, 0, kLastChapter); }},
+    {"--difficulty", "D",
+     [](HeadlessOptions& o, std::string_view v) { o.difficulty = parseNumber("--difficulty", v, 0, kLastDifficulty); }},
     {"--frames", "K", [](HeadlessOptions& o, std::string_view v) { o.frames = parseNumber("--frames", v, 1, kMaxFrames); }},
     {"--dump", "OUTDIR", [](HeadlessOptions& o, std::string_view v) { o.dump = std::string(v); }},
     {"--every", "N", [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
@@ -70,8 +78,10 @@ std::string headlessUsage()
 HeadlessOptions parseHeadlessOptions(int argc, const char* const* argv)
 {
     HeadlessOptions options;
+    bool checkpointGiven = false;
     for (int i = 0; i < argc; ++i) {
         std::string_view name = argv[i];
+        checkpointGiven = checkpointGiven || name == "--checkpoint";
         const OptionSpec* spec = findOption(name);
         if (!spec) {
             throw UsageError("unknown option \"" + std::string(name) + "\"; " + headlessUsage());
@@ -88,8 +98,16 @@ HeadlessOptions parseHeadlessOptions(int argc, const char* const* argv)
     if (options.root.empty()) {
         throw UsageError("--root DIR is required");
     }
+    if (options.chapter) {
+        if (options.part || checkpointGiven) {
+            throw UsageError("--chapter N replaces --part and --checkpoint");
+        }
+        const CheckpointEntry& start = checkpointTable[static_cast<size_t>(*options.chapter)];
+        options.part = start.part;
+        options.checkpoint = start.position;
+    }
     if (!options.part) {
-        throw UsageError("--part N is required");
+        throw UsageError("--part N is required, or --chapter N");
     }
     return options;
 }

@@ -10,6 +10,8 @@ struct HeadlessOptions {
     std::filesystem::path root;                // holds "game/"
     std::optional<int> part;                   // 16000-16009
     int checkpoint = 0;                        // value of variable 0x00 at the start
+    std::optional<int> chapter;                // 0-35: start at this entry of the checkpoint table
+    int difficulty = 1;                        // 0-2, kept for the game state
     int frames = 1;                            // displayed frames to run
     std::optional<std::filesystem::path> dump; // folder of the per-frame dumps
     int every = 1;                             // dump every N-th frame

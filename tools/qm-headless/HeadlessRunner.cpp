@@ -1,5 +1,7 @@
 #include "HeadlessRunner.h"
 
+#include "PngWriter.h"
+
 #include "CQmInterface.h"
 #include "QmEngine.h"
 #include "QmResources.h"
@@ -73,18 +75,36 @@ void runUntilDisplayed(QmEngine& engine)
     }
 }
 
+void writePng(const fs::path& path, const std::vector<uint8_t>& pixels, int width, int height)
+{
+    if (!writeRgbaPng(path, pixels.data(), width, height)) {
+        throw DataError("cannot write " + path.string());
+    }
+}
+
+std::string dumpName(const char* prefix, int frame, const char* extension)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "%s_%05d.%s", prefix, frame, extension);
+    return name;
+}
+
 } // namespace
 
-void dumpFrame(const fs::path& folder, int frame, const CQmInterface& game)
+void dumpFrame(const fs::path& folder, int frame, CQmInterface& game)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "vars_%05d.txt", frame);
     std::string text;
     for (int16_t value : game.engine->vars) {
         text += std::to_string(value);
         text += '\n';
     }
-    writeTextFileAtomically(folder / name, text);
+    writeTextFileAtomically(folder / dumpName("vars", frame, "txt"), text);
+
+    game.convertFrame();
+    game.convertClassicFrame();
+    writePng(folder / dumpName("frame", frame, "png"), game.frame, game.width, game.height);
+    writePng(folder / dumpName("classic", frame, "png"), game.classicFrame, QmVideo::kClassicWidth,
+             QmVideo::kClassicHeight);
 }
 
 void runHeadless(const HeadlessOptions& options)

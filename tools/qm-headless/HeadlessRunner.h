@@ -14,5 +14,7 @@ struct DataError : std::runtime_error {
 // Runs the game core as the options say; throws DataError.
 void runHeadless(const HeadlessOptions& options);
 
-// Writes the dumps of one displayed frame (numbered from 1) into the folder.
-void dumpFrame(const std::filesystem::path& folder, int frame, const CQmInterface& game);
+// Writes the dumps of one displayed frame (numbered from 1) into the folder:
+// the VM variables, and the render-size and 320x200 frames converted from the
+// displayed pages and palette.
+void dumpFrame(const std::filesystem::path& folder, int frame, CQmInterface& game);

@@ -1,7 +1,8 @@
 // qm-headless: runs the game core without a window.
 //
-//   qm-headless --root DIR --part N [--checkpoint V] [--frames K]
-//               [--dump OUTDIR] [--every N] [--trace]
+//   qm-headless --root DIR (--part N [--checkpoint V] | --chapter N)
+//               [--difficulty D] [--frames K] [--dump OUTDIR] [--every N]
+//               [--trace]
 //
 // Bad arguments or unreadable data: one line on stderr, exit status 2.
 #include "HeadlessOptions.h"

@@ -1,0 +1,229 @@
+// qm-headless started at a chapter: the frames it dumps as PNGs show a
+// generated part's shapes in the part's palette colours.
+#include "TempDir.h"
+#include "qmdata/BytecodeBuilder.h"
+#include "qmdata/ResourceWriter.h"
+#include "qmdata/ShapeWriter.h"
+#include "qmdata/TextFileWriter.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qmdata::BytecodeBuilder;
+
+// A decoded PNG with what its header says.
+struct PngPicture {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    int interlace = 0;
+    std::vector<uint8_t> pixels; // four bytes per pixel for RGBA
+
+    std::array<uint8_t, 4> at(png_uint_32 x, png_uint_32 y) const
+    {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+bool decode(std::FILE* file, PngPicture& picture)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &picture.width, &picture.height, &picture.bitDepth, &picture.colourType,
+                 &picture.interlace, nullptr, nullptr);
+    if (picture.bitDepth == 8 && picture.colourType == PNG_COLOR_TYPE_RGBA &&
+        picture.interlace == PNG_INTERLACE_NONE) {
+        picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 4);
+        std::vector<png_bytep> rows(picture.height);
+        for (png_uint_32 y = 0; y < picture.height; ++y) {
+            rows[y] = &picture.pixels[static_cast<size_t>(y) * picture.width * 4];
+        }
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// Reads a PNG; the pixels are read only when the file is 8-bit
+// non-interlaced RGBA.
+PngPicture readPng(const fs::path& path)
+{
+    PngPicture picture;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return picture;
+    }
+    if (!decode(file, picture)) {
+        ADD_FAILURE() << "cannot decode " << path;
+    }
+    std::fclose(file);
+    return picture;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+using Rgba = std::array<uint8_t, 4>;
+
+// The part of chapter 35 (16007, position 0). Palette 3 shows a dark blue
+// background (colour 0), a red rectangle (colour 1) centred on (80, 50) and
+// a green one (colour 2) centred on (240, 150), every VM frame.
+constexpr int kChapter = 35;
+constexpr int kPart = 16007;
+constexpr uint8_t kPalette = 3;
+const Rgba kBackground{0, 0, 128, 255};
+const Rgba kRed{240, 0, 0, 255};
+const Rgba kGreen{0, 240, 0, 255};
+
+struct Probe {
+    int x; // in 320x200 coordinates
+    int y;
+    Rgba colour;
+};
+
+const Probe kProbes[] = {
+    {80, 50, kRed},   {70, 45, kRed},    {89, 54, kRed},    {240, 150, kGreen}, {225, 140, kGreen},
+    {0, 0, kBackground}, {160, 100, kBackground}, {319, 199, kBackground}, {80, 70, kBackground},
+};
+
+class HeadlessFrames : public ::testing::Test {
+protected:
+    void writeChapterPart()
+    {
+        qmdata::SegmentWriter segment;
+        uint16_t red = segment.add(qmdata::rectangleShape(1, 20, 10));
+        uint16_t green = segment.add(qmdata::rectangleShape(2, 30, 20));
+
+        BytecodeBuilder b;
+        b.selectPalette(kPalette);
+        BytecodeBuilder::Label loop = b.here();
+        b.fillPage(BytecodeBuilder::kPageBack, 0);
+        b.selectPage(BytecodeBuilder::kPageBack);
+        b.drawShapeShort(red, 80, 50);
+        b.drawShapeShort(green, 240, 150);
+        b.updateDisplay(BytecodeBuilder::kPageBack);
+        b.yield();
+        b.jump(loop);
+
+        qmdata::PaletteBank bank;
+        bank.palettes[kPalette][0] = qmdata::rgb4(0, 0, 8);
+        bank.palettes[kPalette][1] = qmdata::rgb4(15, 0, 0);
+        bank.palettes[kPalette][2] = qmdata::rgb4(0, 15, 0);
+        qmdata::writePart(dir / "data", kPart, bank, b.finish(), segment.bytes());
+        qmdata::writeTextFile(dir / "data", "EN", {"hello"});
+    }
+
+    int run(const std::string& arguments)
+    {
+        std::string command = std::string(QM_HEADLESS_PATH) + " --root " + (dir / "data").string() + " " +
+                              arguments + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() const { return readAll(dir / "out.txt"); }
+    std::string err() const { return readAll(dir / "err.txt"); }
+    fs::path dumped(const char* name) const { return dir / "out" / name; }
+
+    qmtest::TempDir dir;
+};
+
+TEST_F(HeadlessFrames, ChapterStartDumpsBothFramesWithThePartsShapesAndColours)
+{
+    writeChapterPart();
+    ASSERT_EQ(run("--chapter 35 --difficulty 2 --frames 2 --trace --dump " + (dir / "out").string()), 0) << err();
+    EXPECT_NE(out().find("part 16007\nchapter 35\n"), std::string::npos) << out();
+
+    for (const char* frameName : {"frame_00001.png", "frame_00002.png"}) {
+        SCOPED_TRACE(frameName);
+        PngPicture frame = readPng(dumped(frameName));
+        ASSERT_EQ(frame.width, 1280u);
+        ASSERT_EQ(frame.height, 800u);
+        ASSERT_EQ(frame.bitDepth, 8);
+        ASSERT_EQ(frame.colourType, PNG_COLOR_TYPE_RGBA);
+        ASSERT_EQ(frame.interlace, PNG_INTERLACE_NONE);
+        for (const Probe& probe : kProbes) {
+            // The centre of the 4x4 block of the classic pixel.
+            EXPECT_EQ(frame.at(probe.x * 4 + 2, probe.y * 4 + 2), probe.colour) << probe.x << "," << probe.y;
+        }
+    }
+    for (const char* classicName : {"classic_00001.png", "classic_00002.png"}) {
+        SCOPED_TRACE(classicName);
+        PngPicture classic = readPng(dumped(classicName));
+        ASSERT_EQ(classic.width, 320u);
+        ASSERT_EQ(classic.height, 200u);
+        ASSERT_EQ(classic.bitDepth, 8);
+        ASSERT_EQ(classic.colourType, PNG_COLOR_TYPE_RGBA);
+        ASSERT_EQ(classic.interlace, PNG_INTERLACE_NONE);
+        for (const Probe& probe : kProbes) {
+            EXPECT_EQ(classic.at(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dumped("frame_00003.png")));
+    EXPECT_FALSE(fs::exists(dumped("frame_00001.png.tmp")));
+}
+
+TEST_F(HeadlessFrames, EveryNthFrameIsDumped)
+{
+    writeChapterPart();
+    ASSERT_EQ(run("--chapter 35 --frames 4 --every 2 --dump " + (dir / "out").string()), 0) << err();
+    for (const char* name : {"vars_00002.txt", "frame_00002.png", "classic_00002.png", "frame_00004.png"}) {
+        EXPECT_TRUE(fs::exists(dumped(name))) << name;
+    }
+    for (const char* name : {"frame_00001.png", "classic_00001.png", "frame_00003.png"}) {
+        EXPECT_FALSE(fs::exists(dumped(name))) << name;
+    }
+}
+
+TEST_F(HeadlessFrames, BadChapterArgumentsExitWithStatus2AndOneLine)
+{
+    writeChapterPart();
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--chapter 36", "--chapter wants a number from 0 to 35"},
+        {"--chapter -1", "--chapter wants a number from 0 to 35"},
+        {"--chapter 35 --part 16007", "--chapter N replaces --part and --checkpoint"},
+        {"--checkpoint 3 --chapter 35", "--chapter N replaces --part and --checkpoint"},
+        {"--chapter 35 --difficulty 3", "--difficulty wants a number from 0 to 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(run(c.arguments), 2);
+        std::string message = err();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+} // namespace

@@ -87,10 +87,20 @@ void orTranslucent(uint8_t* pixels, size_t count)
     }
 }
 
-// The spans of one polygon on one page. The edge walks only record spans;
-// they are filled in batches, with one block operation per span and the
-// colour effect chosen once per batch, so that the walks keep their edge
-// state in registers and no pixel is tested on its own.
+// memset kept out of line: inlined into a row loop, where the compiler knows
+// that a span is at most a row long, it becomes a string instruction that
+// starts slowly.
+[[gnu::noinline]] void fillBlock(uint8_t* pixels, uint8_t colour, size_t count)
+{
+    std::memset(pixels, colour, count);
+}
+
+// The spans of one polygon on one page, each filled with one block operation
+// for its colour effect, so that no pixel is tested on its own. The classic
+// walk, whose integer edges survive a call, fills each span at once (kBatch
+// 1); the render-size walk records its spans in batches and keeps its float
+// edges in registers while it walks.
+template <int kBatch>
 class SpanList {
 public:
     SpanList(uint8_t* workPage, const uint8_t* pageZero, size_t rowLength, uint8_t spanColour)
@@ -100,50 +110,54 @@ public:
     }
     SpanList(const SpanList&) = delete;
     SpanList& operator=(const SpanList&) = delete;
+    // Fills what is left of the batch.
     ~SpanList() { flush(); }
 
     // Pixels xa..xb (inclusive, already clipped) of a row.
     void add(int row, int xa, int xb)
     {
-        spans[static_cast<size_t>(count)] = {static_cast<size_t>(row) * pitch + static_cast<size_t>(xa),
-                                             static_cast<size_t>(xb - xa) + 1};
-        if (++count == kBatch) {
-            flush();
+        const size_t start = static_cast<size_t>(row) * pitch + static_cast<size_t>(xa);
+        const size_t length = static_cast<size_t>(xb - xa) + 1;
+        if constexpr (kBatch == 1) {
+            fill(start, length);
+        } else {
+            spans[static_cast<size_t>(count)] = {start, length};
+            if (++count == kBatch) {
+                flush();
+            }
+        }
+    }
+
+private:
+    struct Span {
+        size_t start;
+        size_t length;
+    };
+
+    void fill(size_t start, size_t length) const
+    {
+        switch (mode) {
+        case FillMode::Plain:
+            fillBlock(page + start, colour, length);
+            break;
+        case FillMode::Translucent:
+            orTranslucent(page + start, length);
+            break;
+        case FillMode::Reveal:
+            if (page != background) {
+                std::memcpy(page + start, background + start, length);
+            }
+            break;
         }
     }
 
     [[gnu::noinline]] void flush()
     {
-        const Span* const first = spans.data();
-        const Span* const last = first + count;
-        switch (mode) {
-        case FillMode::Plain:
-            for (const Span* span = first; span != last; ++span) {
-                std::memset(page + span->start, colour, span->length);
-            }
-            break;
-        case FillMode::Translucent:
-            for (const Span* span = first; span != last; ++span) {
-                orTranslucent(page + span->start, span->length);
-            }
-            break;
-        case FillMode::Reveal:
-            if (page != background) {
-                for (const Span* span = first; span != last; ++span) {
-                    std::memcpy(page + span->start, background + span->start, span->length);
-                }
-            }
-            break;
+        for (int i = 0; i < count; ++i) {
+            fill(spans[static_cast<size_t>(i)].start, spans[static_cast<size_t>(i)].length);
         }
         count = 0;
     }
-
-private:
-    static constexpr int kBatch = 64;
-    struct Span {
-        size_t start;
-        size_t length;
-    };
 
     uint8_t* page;
     const uint8_t* background;
@@ -155,6 +169,9 @@ private:
     // alias the count, which stays in a register in the row loops.
     int count = 0;
 };
+
+using ClassicSpans = SpanList<1>;
+using HiResSpans = SpanList<64>;
 
 // ---- Shapes -----------------------------------------------------------------
 
@@ -323,7 +340,7 @@ public:
         if (box.offPage(x, y)) {
             return;
         }
-        SpanList spans(video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth, colour);
+        ClassicSpans spans(video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth, colour);
         // 64-bit edges: zooms up to 65535 overflow the 32-bit 16.16 form.
         const int64_t x0 = box.x0;
         int64_t row = box.y0;
@@ -391,7 +408,7 @@ private:
         }
     }
 
-    static void addRow(SpanList& spans, int row, int64_t xa, int64_t xb)
+    static void addRow(ClassicSpans& spans, int row, int64_t xa, int64_t xb)
     {
         if (xa > xb) {
             std::swap(xa, xb);
@@ -451,7 +468,7 @@ public:
         const int width = video.width;
         const int height = video.height;
         const float scaleX = video.scaleX;
-        SpanList spans(video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(width), colour);
+        HiResSpans spans(video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(width), colour);
 
         const int pageX0 = truncateToInt(static_cast<float>(box.x0) * scaleX);
         int row = truncateToInt(static_cast<float>(box.y0) * video.scaleY);
@@ -515,7 +532,7 @@ public:
 private:
     static int16_t toCoordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
-    static void addRow(SpanList& spans, int row, int xa, int xb, int width)
+    static void addRow(HiResSpans& spans, int row, int xa, int xb, int width)
     {
         if (xa > xb) {
             std::swap(xa, xb);

@@ -7,6 +7,7 @@
 #include "QmTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -49,16 +50,10 @@ constexpr int kMaxShapesPerDraw = 4096;
 // that can land on a page lies well inside this range.
 constexpr double kEdgeLimit = 1 << 30;
 
-int truncateToInt(double value)
-{
-    if (!(value > -kEdgeLimit)) { // also catches NaN
-        return -static_cast<int>(kEdgeLimit);
-    }
-    if (value > kEdgeLimit) {
-        return static_cast<int>(kEdgeLimit);
-    }
-    return static_cast<int>(value);
-}
+// (int) truncation toward zero of a value first clamped into the edge range.
+// The operands are never NaN: every float here comes from bytes, the scale and
+// divisions by non-zero line counts.
+int truncateToInt(double value) { return static_cast<int>(std::min(std::max(value, -kEdgeLimit), kEdgeLimit)); }
 
 // ---- Spans ------------------------------------------------------------------
 
@@ -75,50 +70,108 @@ FillMode fillModeFor(uint8_t colour)
     return FillMode::Plain;
 }
 
+// pixel := pixel or 0x80 over a span, 16 pixels at a time.
 void orTranslucent(uint8_t* pixels, size_t count)
 {
-    constexpr uint64_t kWideBit = 0x8080808080808080ull;
+    using Block = uint8_t __attribute__((vector_size(16)));
+    const Block bit = Block{} + kTranslucentBit;
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, pixels + i, 8);
-        word |= kWideBit;
-        std::memcpy(pixels + i, &word, 8);
+    for (; i + sizeof(Block) <= count; i += sizeof(Block)) {
+        Block block;
+        std::memcpy(&block, pixels + i, sizeof block);
+        block |= bit;
+        std::memcpy(pixels + i, &block, sizeof block);
     }
     for (; i < count; ++i) {
         pixels[i] |= kTranslucentBit;
     }
 }
 
-// One page to fill: the work page, page 0 of the same set (for the revealing
-// colour) and the row length.
-struct SpanTarget {
+// memset kept out of line: inlined into a row loop, where the compiler knows
+// that a span is at most a row long, it becomes a string instruction that
+// starts slowly.
+[[gnu::noinline]] void fillBlock(uint8_t* pixels, uint8_t colour, size_t count)
+{
+    std::memset(pixels, colour, count);
+}
+
+// The spans of one polygon on one page, each filled with one block operation
+// for its colour effect, so that no pixel is tested on its own. The classic
+// walk, whose integer edges survive a call, fills each span at once (kBatch
+// 1); the render-size walk records its spans in batches and keeps its float
+// edges in registers while it walks.
+template <int kBatch>
+class SpanList {
+public:
+    SpanList(uint8_t* workPage, const uint8_t* pageZero, size_t rowLength, uint8_t spanColour)
+        : page(workPage), background(pageZero), pitch(rowLength), mode(fillModeFor(spanColour)),
+          colour(spanColour)
+    {
+    }
+    SpanList(const SpanList&) = delete;
+    SpanList& operator=(const SpanList&) = delete;
+    // Fills what is left of the batch.
+    ~SpanList() { flush(); }
+
+    // Pixels xa..xb (inclusive, already clipped) of a row.
+    void add(int row, int xa, int xb)
+    {
+        const size_t start = static_cast<size_t>(row) * pitch + static_cast<size_t>(xa);
+        const size_t length = static_cast<size_t>(xb - xa) + 1;
+        if constexpr (kBatch == 1) {
+            fill(start, length);
+        } else {
+            spans[static_cast<size_t>(count)] = {start, length};
+            if (++count == kBatch) {
+                flush();
+            }
+        }
+    }
+
+private:
+    struct Span {
+        size_t start;
+        size_t length;
+    };
+
+    void fill(size_t start, size_t length) const
+    {
+        switch (mode) {
+        case FillMode::Plain:
+            fillBlock(page + start, colour, length);
+            break;
+        case FillMode::Translucent:
+            orTranslucent(page + start, length);
+            break;
+        case FillMode::Reveal:
+            if (page != background) {
+                std::memcpy(page + start, background + start, length);
+            }
+            break;
+        }
+    }
+
+    [[gnu::noinline]] void flush()
+    {
+        for (int i = 0; i < count; ++i) {
+            fill(spans[static_cast<size_t>(i)].start, spans[static_cast<size_t>(i)].length);
+        }
+        count = 0;
+    }
+
     uint8_t* page;
     const uint8_t* background;
     size_t pitch;
     FillMode mode;
     uint8_t colour;
-
-    // Fills pixels xa..xb (inclusive, already clipped) of a row.
-    void fill(int row, int xa, int xb) const
-    {
-        size_t start = static_cast<size_t>(row) * pitch + static_cast<size_t>(xa);
-        size_t count = static_cast<size_t>(xb - xa) + 1;
-        switch (mode) {
-        case FillMode::Plain:
-            std::memset(page + start, colour, count);
-            break;
-        case FillMode::Translucent:
-            orTranslucent(page + start, count);
-            break;
-        case FillMode::Reveal:
-            if (page != background) {
-                std::memcpy(page + start, background + start, count);
-            }
-            break;
-        }
-    }
+    std::array<Span, kBatch> spans;
+    // An int beside the size_t span fields: stores into the list can then not
+    // alias the count, which stays in a register in the row loops.
+    int count = 0;
 };
+
+using ClassicSpans = SpanList<1>;
+using HiResSpans = SpanList<64>;
 
 // ---- Shapes -----------------------------------------------------------------
 
@@ -287,8 +340,7 @@ public:
         if (box.offPage(x, y)) {
             return;
         }
-        SpanTarget target{video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth,
-                          fillModeFor(colour), colour};
+        ClassicSpans spans(video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth, colour);
         // 64-bit edges: zooms up to 65535 overflow the 32-bit 16.16 form.
         const int64_t x0 = box.x0;
         int64_t row = box.y0;
@@ -318,7 +370,7 @@ public:
                 rows -= skipped;
             }
             for (; rows > 0; --rows) {
-                fillRow(target, static_cast<int>(row), x1 >> 16, x2 >> 16);
+                addRow(spans, static_cast<int>(row), x1 >> 16, x2 >> 16);
                 x1 += step1;
                 x2 += step2;
                 if (++row > kClassicMaxY) {
@@ -356,7 +408,7 @@ private:
         }
     }
 
-    static void fillRow(const SpanTarget& target, int row, int64_t xa, int64_t xb)
+    static void addRow(ClassicSpans& spans, int row, int64_t xa, int64_t xb)
     {
         if (xa > xb) {
             std::swap(xa, xb);
@@ -364,7 +416,7 @@ private:
         xa = std::max<int64_t>(xa, 0);
         xb = std::min<int64_t>(xb, kClassicMaxX);
         if (xa <= kClassicMaxX && xb >= 0) {
-            target.fill(row, static_cast<int>(xa), static_cast<int>(xb));
+            spans.add(row, static_cast<int>(xa), static_cast<int>(xb));
         }
     }
 
@@ -416,8 +468,7 @@ public:
         const int width = video.width;
         const int height = video.height;
         const float scaleX = video.scaleX;
-        SpanTarget target{video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(width),
-                          fillModeFor(colour), colour};
+        HiResSpans spans(video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(width), colour);
 
         const int pageX0 = truncateToInt(static_cast<float>(box.x0) * scaleX);
         int row = truncateToInt(static_cast<float>(box.y0) * video.scaleY);
@@ -466,7 +517,7 @@ public:
                 if (row >= 0) {
                     int xa = truncateToInt(static_cast<double>(xBack) + 0.5);
                     int xb = truncateToInt(static_cast<double>(xFwd) + 0.5 + widen);
-                    fillRow(target, row, xa, xb, width);
+                    addRow(spans, row, xa, xb, width);
                 }
                 xBack = xBack + stepB;
                 ++row;
@@ -481,7 +532,7 @@ public:
 private:
     static int16_t toCoordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
-    static void fillRow(const SpanTarget& target, int row, int xa, int xb, int width)
+    static void addRow(HiResSpans& spans, int row, int xa, int xb, int width)
     {
         if (xa > xb) {
             std::swap(xa, xb);
@@ -489,7 +540,7 @@ private:
         xa = std::max(xa, 0);
         xb = std::min(xb, width - 1);
         if (xa < width && xb >= 0) {
-            target.fill(row, xa, xb);
+            spans.add(row, xa, xb);
         }
     }
 

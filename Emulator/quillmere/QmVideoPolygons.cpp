@@ -4,7 +4,6 @@
 
 #include "QmVideo.h"
 
-#include "QmTrace.h"
 
 #include <algorithm>
 #include <array>
@@ -548,23 +547,6 @@ private:
     int zoom;
 };
 
-const char* segmentName(const QmVideo& video)
-{
-    if (video.currentSegment == &video.partPolygons) {
-        return "part";
-    }
-    return video.currentSegment == &video.sharedPolygons ? "shared" : "none";
-}
-
-const char* shapeKindName(const QmVideo::PolygonSegment& segment, uint16_t shape)
-{
-    uint8_t first = segment[shape];
-    if (first >= kPolygonMarker) {
-        return "polygon";
-    }
-    return (first & kShapeKindMask) == kGroupKind ? "group" : "nothing";
-}
-
 } // namespace
 
 void QmVideo::drawShapeHiRes(uint16_t shape, int16_t x, int16_t y, uint16_t zoom, uint8_t colour)
@@ -580,10 +562,6 @@ void QmVideo::drawShapeClassic(uint16_t shape, int16_t x, int16_t y, uint16_t zo
 {
     if (currentSegment == nullptr) {
         return;
-    }
-    if (traceEnabled()) {
-        qmTrace("shape %s:0x%04X %s at %d,%d zoom %u colour 0x%02X", segmentName(*this), shape,
-                shapeKindName(*currentSegment, shape), x, y, zoom, colour);
     }
     ClassicFiller filler(*this, zoom);
     ShapeWalker<ClassicFiller>(filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);

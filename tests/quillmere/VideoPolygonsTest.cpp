@@ -1,6 +1,5 @@
 #include "VideoFixture.h"
 
-#include "QmTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -406,19 +405,6 @@ TEST_F(GroupTest, SelfReferenceStopsAtTheDepthBound)
     bench.draw(group, 200, 100);
     expectRectangle(bench.classic(7), classicSquare(200, 100));
     expectRectangle(bench.hiRes(7), hiResSquare(200, 100));
-}
-
-TEST(ShapeTrace, NamesEachShapeDrawn)
-{
-    VideoBench bench;
-    uint16_t square = bench.add(rectangleShape(7, 4, 4));
-    uint16_t group = bench.add(qmdata::groupShape(0, 0, {GroupChild{square, 0, 0}}));
-    std::vector<std::string> lines;
-    setTraceSink([&lines](const std::string& line) { lines.push_back(line); });
-    bench.draw(group, 100, -3, 80, 0x12);
-    setTraceSink(nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "shape part:0x000C group at 100,-3 zoom 80 colour 0x12");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // high-resolution background with its "_t" and "_p" palettes, and the same
 // bytes as Heads and font bitmaps, which are then drawn.
 #include "CQmInterface.h"
+#include "FuzzDataFolder.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmVideo.h"
@@ -26,18 +27,12 @@ struct Sandbox {
 
     Sandbox()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm-fuzz-bmp-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        // The data folder lives in the sandbox; the working folder stays, so
-        // that relative corpus paths keep working.
-        QmGameState::instance().gamePath = (folder / "game").string();
+        folder = fuzzDataFolder("bmp");
         interface = std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false);
     }
     ~Sandbox()
     {
         interface.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 

@@ -6,6 +6,7 @@
 // bytecode, the palette bank and the polygons (the rest, also used as the
 // shared polygons).
 #include "CQmInterface.h"
+#include "FuzzDataFolder.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmLog.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-std::filesystem::path& dataRoot()
-{
-    static std::filesystem::path root;
-    return root;
-}
+const std::filesystem::path& dataRoot() { return fuzzDataFolder("vm"); }
 
 constexpr int kPart = 16001;
 // The heights that select each render size, 320x200 to 1280x800.
@@ -40,25 +37,12 @@ constexpr size_t kHeaderSize = 7;
 
 void prepareDataFolder()
 {
-    static char pattern[] = "/tmp/qm-fuzz-vm-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::abort();
-    }
-    // The data folder is named in the game path; the working folder stays,
-    // so that the fuzzer's own relative paths keep working.
-    dataRoot() = pattern;
-    QmGameState::instance().gamePath = dataRoot() / "game";
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(pattern, ignored);
-    });
     std::vector<std::string> lines;
     for (int i = 0; i < 157; ++i) {
         lines.push_back("text " + std::to_string(i) + "\\nsecond line");
     }
     qmdata::writeTextFile(dataRoot(), "EN", lines);
     loadTextLines(1);
-    setLogSink([](const std::string&) {});
 }
 
 // The length of the next field: what is wanted, at most what is left.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QmGameState.h"
+#include "QmLog.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+// A temporary folder that a fuzz target's game path points into, made on first
+// use and removed at exit. The working folder stays, so that the fuzzer's own
+// relative corpus paths keep working. Log lines of rejected data are silenced.
+inline const std::filesystem::path& fuzzDataFolder(const char* targetName)
+{
+    static const std::filesystem::path folder = [targetName] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string("qm-fuzz-") + targetName + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        QmGameState::instance().gamePath = (std::filesystem::path(pattern) / "game").string();
+        setLogSink([](const std::string&) {});
+        return std::filesystem::path(pattern);
+    }();
+    static const struct Remover {
+        ~Remover()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } remover;
+    return folder;
+}

@@ -91,16 +91,27 @@ void storeWord(uint8_t* to, Word word)
     std::memcpy(to, &word, sizeof word);
 }
 
-// A Word whose every byte is value.
-template <typename Word>
-Word splat(uint8_t value)
-{
-    if constexpr (std::is_same_v<Word, Block>) {
-        return Block{} + value;
-    } else {
-        return static_cast<Word>(static_cast<Word>(~Word{0}) / 0xFF * value);
+// The colour of a plain span in every width of store.
+struct SpanColour {
+    explicit SpanColour(uint8_t value)
+        : block(Block{} + value), word(0x0101010101010101ull * value), byte(value)
+    {
     }
-}
+
+    template <typename Word>
+    Word as() const
+    {
+        if constexpr (std::is_same_v<Word, Block>) {
+            return block;
+        } else {
+            return static_cast<Word>(word);
+        }
+    }
+
+    Block block;
+    uint64_t word;
+    uint8_t byte;
+};
 
 // Spans at least this long are handed to the library's block operations,
 // which use the widest stores of the machine; shorter ones are cheaper inline.
@@ -119,61 +130,66 @@ constexpr size_t kLibrarySpan = 512;
     std::memcpy(pixels, source, count);
 }
 
-// The new value of the pixels of one Word of a span.
+// Sets the pixels of one Word of a span at offset `at`.
 template <FillMode kMode, typename Word>
-Word spanWord(const uint8_t* pixels, const uint8_t* source, uint8_t colour)
+[[gnu::always_inline]] inline void fillWord(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                            size_t at)
 {
     if constexpr (kMode == FillMode::Plain) {
-        (void)pixels;
         (void)source;
-        return splat<Word>(colour);
+        storeWord(pixels + at, colour.as<Word>());
     } else if constexpr (kMode == FillMode::Translucent) {
         (void)source;
         (void)colour;
-        return loadWord<Word>(pixels) | splat<Word>(kTranslucentBit);
+        const Word bit = static_cast<Word>(SpanColour(kTranslucentBit).as<Word>());
+        storeWord(pixels + at, static_cast<Word>(loadWord<Word>(pixels + at) | bit));
     } else {
-        (void)pixels;
         (void)colour;
-        return loadWord<Word>(source);
+        storeWord(pixels + at, loadWord<Word>(source + at));
     }
 }
 
-// A span shorter than two Words: one Word at each end (they may overlap).
+// A span of one to two Words: one Word at each end (they may overlap).
 template <FillMode kMode, typename Word>
-void fillEnds(uint8_t* pixels, const uint8_t* source, uint8_t colour, size_t count)
+[[gnu::always_inline]] inline void fillEnds(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                            size_t count)
 {
-    const size_t last = count - sizeof(Word);
-    Word first = spanWord<kMode, Word>(pixels, source, colour);
-    Word end = spanWord<kMode, Word>(pixels + last, source + last, colour);
-    storeWord(pixels, first);
-    storeWord(pixels + last, end);
+    fillWord<kMode, Word>(pixels, source, colour, 0);
+    fillWord<kMode, Word>(pixels, source, colour, count - sizeof(Word));
 }
 
 // count (at least 1) pixels from pixels on; source is the same place on page
 // 0 (only read when revealing).
 template <FillMode kMode>
-[[gnu::always_inline]] inline void fillSpan(uint8_t* pixels, const uint8_t* source, uint8_t colour, size_t count)
+[[gnu::always_inline]] inline void fillSpan(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                            size_t count)
 {
-    if (count >= sizeof(Block)) {
-        if constexpr (kMode == FillMode::Plain) {
-            if (count >= kLibrarySpan) {
-                fillBlock(pixels, colour, count);
-                return;
+    constexpr size_t kBlock = sizeof(Block);
+    if (count > 2 * kBlock) {
+        if (count > 4 * kBlock) {
+            if constexpr (kMode == FillMode::Plain) {
+                if (count >= kLibrarySpan) {
+                    fillBlock(pixels, colour.byte, count);
+                    return;
+                }
+            } else if constexpr (kMode == FillMode::Reveal) {
+                if (count >= kLibrarySpan) {
+                    copyBlock(pixels, source, count);
+                    return;
+                }
             }
-        } else if constexpr (kMode == FillMode::Reveal) {
-            if (count >= kLibrarySpan) {
-                copyBlock(pixels, source, count);
-                return;
+            for (size_t i = 0; i < count - 2 * kBlock; i += 2 * kBlock) {
+                fillWord<kMode, Block>(pixels, source, colour, i);
+                fillWord<kMode, Block>(pixels, source, colour, i + kBlock);
             }
+        } else {
+            fillWord<kMode, Block>(pixels, source, colour, 0);
+            fillWord<kMode, Block>(pixels, source, colour, kBlock);
         }
-        // The last Block is computed before the others are stored: a revealed
-        // or translucent end must see the pixels as they were.
-        const size_t last = count - sizeof(Block);
-        const Block end = spanWord<kMode, Block>(pixels + last, source + last, colour);
-        for (size_t i = 0; i < last; i += sizeof(Block)) {
-            storeWord(pixels + i, spanWord<kMode, Block>(pixels + i, source + i, colour));
-        }
-        storeWord(pixels + last, end);
+        fillWord<kMode, Block>(pixels, source, colour, count - 2 * kBlock);
+        fillWord<kMode, Block>(pixels, source, colour, count - kBlock);
+    } else if (count >= kBlock) {
+        fillEnds<kMode, Block>(pixels, source, colour, count);
     } else if (count >= sizeof(uint64_t)) {
         fillEnds<kMode, uint64_t>(pixels, source, colour, count);
     } else if (count >= sizeof(uint32_t)) {
@@ -181,7 +197,7 @@ template <FillMode kMode>
     } else if (count >= sizeof(uint16_t)) {
         fillEnds<kMode, uint16_t>(pixels, source, colour, count);
     } else {
-        storeWord(pixels, spanWord<kMode, uint8_t>(pixels, source, colour));
+        fillWord<kMode, uint8_t>(pixels, source, colour, 0);
     }
 }
 
@@ -209,7 +225,7 @@ private:
     uint8_t* page;
     const uint8_t* background;
     size_t pitch;
-    uint8_t colour;
+    SpanColour colour;
 };
 
 // Calls walk(SpanWriter<mode>) for the colour's fill mode. Revealing page 0

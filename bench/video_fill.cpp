@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,27 +34,38 @@ struct DrawCall {
 };
 
 // memset of a pixel count in spans of `span` bytes, one call per span, spans
-// `pitch` bytes apart in a page-sized buffer (the layout of a filler's rows;
-// span = pitch = pixels is one block).
+// `pitch` bytes apart in a page-sized buffer (span = pitch = pixels is one
+// block), or of given spans at given offsets (the spans a filler drew, at the
+// same places of a page of the same size).
 class MemsetReference {
 public:
-    MemsetReference(size_t pixelCount, size_t spanLength, size_t rowPitch)
-        : buffer(1280 * 800), pixels(pixelCount), span(std::max<size_t>(1, std::min(spanLength, buffer.size()))),
-          pitch(std::max(rowPitch, span))
-    {
-    }
+    struct Span {
+        size_t offset;
+        size_t length;
+    };
 
-    void pass()
+    MemsetReference(size_t pixelCount, size_t spanLength, size_t rowPitch) : buffer(1280 * 800)
     {
+        size_t span = std::max<size_t>(1, std::min(spanLength, buffer.size()));
+        size_t pitch = std::max(rowPitch, span);
         size_t offset = 0;
-        for (size_t left = pixels; left > 0;) {
+        for (size_t left = pixelCount; left > 0;) {
             size_t n = std::min(span, left);
             if (offset + n > buffer.size()) {
                 offset = 0;
             }
-            std::memset(buffer.data() + offset, value, n);
+            spans.push_back({offset, n});
             offset += pitch;
             left -= n;
+        }
+    }
+
+    MemsetReference(size_t pageSize, std::vector<Span> pageSpans) : buffer(pageSize), spans(std::move(pageSpans)) {}
+
+    void pass()
+    {
+        for (const Span& span : spans) {
+            std::memset(buffer.data() + span.offset, value, span.length);
         }
         ++value;
         benchmark::DoNotOptimize(buffer.data());
@@ -62,11 +74,30 @@ public:
 
 private:
     std::vector<uint8_t> buffer;
-    size_t pixels;
-    size_t span;
-    size_t pitch;
+    std::vector<Span> spans;
     uint8_t value = 1;
 };
+
+// The runs of changed pixels of each row of a page.
+std::vector<MemsetReference::Span> changedSpans(const uint8_t* page, size_t width, size_t height)
+{
+    std::vector<MemsetReference::Span> spans;
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* row = page + y * width;
+        for (size_t x = 0; x < width;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            size_t start = x;
+            while (x < width && row[x] != 0) {
+                ++x;
+            }
+            spans.push_back({y * width + start, x - start});
+        }
+    }
+    return spans;
+}
 
 double fastestPass(const std::function<void()>& pass, int repeats)
 {
@@ -209,9 +240,9 @@ BENCHMARK(BM_Scene)->Arg(800)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // One rectangle whose spans are about `span` pixels wide, drawn in plain
 // colour or translucent, on the 320x200 page (hires 0) or the 1280x800 page
-// (hires 1). vs_memset compares with memset of the same spans laid out as page
-// rows, one call per span; vs_memset_block with one memset of the same pixel
-// count.
+// (hires 1). vs_memset compares with memset of the same spans at the same
+// places of a page of the same size, one call per span; vs_memset_block with
+// one memset of the same pixel count.
 void BM_SpanFill(benchmark::State& state)
 {
     const bool hiRes = state.range(0) != 0;
@@ -251,10 +282,13 @@ void BM_SpanFill(benchmark::State& state)
     for (auto _ : state) {
         draw();
     }
-    size_t pitch = hiRes ? 1280 : QmVideo::kClassicWidth;
+    const size_t pageWidth = hiRes ? static_cast<size_t>(video.width) : QmVideo::kClassicWidth;
+    const size_t pageHeight = hiRes ? static_cast<size_t>(video.height) : QmVideo::kClassicHeight;
+    const uint8_t* page = hiRes ? video.renderPages[1].data() : video.classicPages[1].data();
+    std::vector<MemsetReference::Span> spans = changedSpans(page, pageWidth, pageHeight);
     state.counters["span"] = static_cast<double>(pixels / rows);
     reportAgainstMemset(state, pixels, draw, MemsetReference(pixels, pixels, pixels), "vs_memset_block");
-    reportAgainstMemset(state, pixels, draw, MemsetReference(pixels, pixels / rows, pitch));
+    reportAgainstMemset(state, pixels, draw, MemsetReference(pageWidth * pageHeight, std::move(spans)));
 }
 BENCHMARK(BM_SpanFill)
     ->ArgNames({"hires", "span", "translucent"})

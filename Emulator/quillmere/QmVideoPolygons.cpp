@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -69,22 +71,51 @@ FillMode fillModeFor(uint8_t colour)
     return FillMode::Plain;
 }
 
-// pixel := pixel or 0x80 over a span, 16 pixels at a time.
-void orTranslucent(uint8_t* pixels, size_t count)
+// Spans are filled with whole 16-, 8-, 4- and 2-byte stores; the last store of
+// a span overlaps the one before it instead of finishing byte by byte. Each
+// pixel's new value depends only on the colour, its old value or page 0, so
+// writing a pixel twice gives the same page.
+using Block = uint8_t __attribute__((vector_size(16)));
+
+template <typename Word>
+Word loadWord(const uint8_t* from)
 {
-    using Block = uint8_t __attribute__((vector_size(16)));
-    const Block bit = Block{} + kTranslucentBit;
-    size_t i = 0;
-    for (; i + sizeof(Block) <= count; i += sizeof(Block)) {
-        Block block;
-        std::memcpy(&block, pixels + i, sizeof block);
-        block |= bit;
-        std::memcpy(pixels + i, &block, sizeof block);
-    }
-    for (; i < count; ++i) {
-        pixels[i] |= kTranslucentBit;
-    }
+    Word word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
 }
+
+template <typename Word>
+void storeWord(uint8_t* to, Word word)
+{
+    std::memcpy(to, &word, sizeof word);
+}
+
+// The colour of a plain span in every width of store.
+struct SpanColour {
+    explicit SpanColour(uint8_t value)
+        : block(Block{} + value), word(0x0101010101010101ull * value), byte(value)
+    {
+    }
+
+    template <typename Word>
+    Word as() const
+    {
+        if constexpr (std::is_same_v<Word, Block>) {
+            return block;
+        } else {
+            return static_cast<Word>(word);
+        }
+    }
+
+    Block block;
+    uint64_t word;
+    uint8_t byte;
+};
+
+// Spans at least this long are handed to the library's block operations,
+// which use the widest stores of the machine; shorter ones are cheaper inline.
+constexpr size_t kLibrarySpan = 512;
 
 // memset kept out of line: inlined into a row loop, where the compiler knows
 // that a span is at most a row long, it becomes a string instruction that
@@ -94,83 +125,128 @@ void orTranslucent(uint8_t* pixels, size_t count)
     std::memset(pixels, colour, count);
 }
 
-// The spans of one polygon on one page, each filled with one block operation
-// for its colour effect, so that no pixel is tested on its own. The classic
-// walk, whose integer edges survive a call, fills each span at once (kBatch
-// 1); the render-size walk records its spans in batches and keeps its float
-// edges in registers while it walks.
-template <int kBatch>
-class SpanList {
+[[gnu::noinline]] void copyBlock(uint8_t* pixels, const uint8_t* source, size_t count)
+{
+    std::memcpy(pixels, source, count);
+}
+
+// Sets the pixels of one Word of a span at offset `at`.
+template <FillMode kMode, typename Word>
+[[gnu::always_inline]] inline void fillWord(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                            size_t at)
+{
+    if constexpr (kMode == FillMode::Plain) {
+        (void)source;
+        storeWord(pixels + at, colour.as<Word>());
+    } else if constexpr (kMode == FillMode::Translucent) {
+        (void)source;
+        (void)colour;
+        const Word bit = static_cast<Word>(SpanColour(kTranslucentBit).as<Word>());
+        storeWord(pixels + at, static_cast<Word>(loadWord<Word>(pixels + at) | bit));
+    } else {
+        (void)colour;
+        storeWord(pixels + at, loadWord<Word>(source + at));
+    }
+}
+
+// A span of one to two Words: one Word at each end (they may overlap).
+template <FillMode kMode, typename Word>
+[[gnu::always_inline]] inline void fillEnds(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                            size_t count)
+{
+    fillWord<kMode, Word>(pixels, source, colour, 0);
+    fillWord<kMode, Word>(pixels, source, colour, count - sizeof(Word));
+}
+
+// count (at least 1) pixels from pixels on; source is the same place on page
+// 0 (only read when revealing).
+template <FillMode kMode>
+[[gnu::always_inline]] inline void fillSpan(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                            size_t count)
+{
+    constexpr size_t kBlock = sizeof(Block);
+    if (count > 2 * kBlock) {
+        if (count > 4 * kBlock) {
+            if constexpr (kMode == FillMode::Plain) {
+                if (count >= kLibrarySpan) {
+                    fillBlock(pixels, colour.byte, count);
+                    return;
+                }
+            } else if constexpr (kMode == FillMode::Reveal) {
+                if (count >= kLibrarySpan) {
+                    copyBlock(pixels, source, count);
+                    return;
+                }
+            }
+            for (size_t i = 0; i < count - 2 * kBlock; i += 2 * kBlock) {
+                fillWord<kMode, Block>(pixels, source, colour, i);
+                fillWord<kMode, Block>(pixels, source, colour, i + kBlock);
+            }
+        } else {
+            fillWord<kMode, Block>(pixels, source, colour, 0);
+            fillWord<kMode, Block>(pixels, source, colour, kBlock);
+        }
+        fillWord<kMode, Block>(pixels, source, colour, count - 2 * kBlock);
+        fillWord<kMode, Block>(pixels, source, colour, count - kBlock);
+    } else if (count >= kBlock) {
+        fillEnds<kMode, Block>(pixels, source, colour, count);
+    } else if (count >= sizeof(uint64_t)) {
+        fillEnds<kMode, uint64_t>(pixels, source, colour, count);
+    } else if (count >= sizeof(uint32_t)) {
+        fillEnds<kMode, uint32_t>(pixels, source, colour, count);
+    } else if (count >= sizeof(uint16_t)) {
+        fillEnds<kMode, uint16_t>(pixels, source, colour, count);
+    } else {
+        fillWord<kMode, uint8_t>(pixels, source, colour, 0);
+    }
+}
+
+// Writes the spans of one polygon straight into its page, each span with
+// whole-word stores for its colour effect, so that no pixel is tested on its
+// own. The colour effect is a template argument: the row loops hold no
+// switch.
+template <FillMode kMode>
+class SpanWriter {
 public:
-    SpanList(uint8_t* workPage, const uint8_t* pageZero, size_t rowLength, uint8_t spanColour)
-        : page(workPage), background(pageZero), pitch(rowLength), mode(fillModeFor(spanColour)),
-          colour(spanColour)
+    SpanWriter(uint8_t* workPage, const uint8_t* pageZero, size_t rowLength, uint8_t spanColour)
+        : page(workPage), background(pageZero), pitch(rowLength), colour(spanColour)
     {
     }
-    SpanList(const SpanList&) = delete;
-    SpanList& operator=(const SpanList&) = delete;
-    // Fills what is left of the batch.
-    ~SpanList() { flush(); }
 
     // Pixels xa..xb (inclusive, already clipped) of a row.
-    void add(int row, int xa, int xb)
+    void add(int row, int xa, int xb) const
     {
         const size_t start = static_cast<size_t>(row) * pitch + static_cast<size_t>(xa);
         const size_t length = static_cast<size_t>(xb - xa) + 1;
-        if constexpr (kBatch == 1) {
-            fill(start, length);
-        } else {
-            spans[static_cast<size_t>(count)] = {start, length};
-            if (++count == kBatch) {
-                flush();
-            }
-        }
+        fillSpan<kMode>(page + start, background + start, colour, length);
     }
 
 private:
-    struct Span {
-        size_t start;
-        size_t length;
-    };
-
-    void fill(size_t start, size_t length) const
-    {
-        switch (mode) {
-        case FillMode::Plain:
-            fillBlock(page + start, colour, length);
-            break;
-        case FillMode::Translucent:
-            orTranslucent(page + start, length);
-            break;
-        case FillMode::Reveal:
-            if (page != background) {
-                std::memcpy(page + start, background + start, length);
-            }
-            break;
-        }
-    }
-
-    [[gnu::noinline]] void flush()
-    {
-        for (int i = 0; i < count; ++i) {
-            fill(spans[static_cast<size_t>(i)].start, spans[static_cast<size_t>(i)].length);
-        }
-        count = 0;
-    }
-
     uint8_t* page;
     const uint8_t* background;
     size_t pitch;
-    FillMode mode;
-    uint8_t colour;
-    std::array<Span, kBatch> spans;
-    // An int beside the size_t span fields: stores into the list can then not
-    // alias the count, which stays in a register in the row loops.
-    int count = 0;
+    SpanColour colour;
 };
 
-using ClassicSpans = SpanList<1>;
-using HiResSpans = SpanList<64>;
+// Calls walk(SpanWriter<mode>) for the colour's fill mode. Revealing page 0
+// on page 0 itself changes nothing and is not walked.
+template <typename Walk>
+void withSpanWriter(uint8_t* workPage, const uint8_t* pageZero, size_t rowLength, uint8_t colour, Walk&& walk)
+{
+    switch (fillModeFor(colour)) {
+    case FillMode::Plain:
+        walk(SpanWriter<FillMode::Plain>(workPage, pageZero, rowLength, colour));
+        break;
+    case FillMode::Translucent:
+        walk(SpanWriter<FillMode::Translucent>(workPage, pageZero, rowLength, colour));
+        break;
+    case FillMode::Reveal:
+        if (workPage != pageZero) {
+            walk(SpanWriter<FillMode::Reveal>(workPage, pageZero, rowLength, colour));
+        }
+        break;
+    }
+}
 
 // ---- Shapes -----------------------------------------------------------------
 
@@ -339,44 +415,8 @@ public:
         if (box.offPage(x, y)) {
             return;
         }
-        ClassicSpans spans(video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth, colour);
-        // 64-bit edges: zooms up to 65535 overflow the 32-bit 16.16 form.
-        const int64_t x0 = box.x0;
-        int64_t row = box.y0;
-        int pairs = (polygon.count - 2) / 2;
-        int k = polygon.count - 1;
-        int f = 1;
-        for (int pair = 0; pair < pairs; ++pair, --k, ++f) {
-            int64_t dy = scaled(polygon.y(k - 1)) - scaled(polygon.y(k));
-            if (dy <= 0) {
-                continue;
-            }
-            int64_t x1 = ((x0 + scaled(polygon.x(k))) * kOne) | kBackRounding;
-            int64_t x2 = ((x0 + scaled(polygon.x(f - 1))) * kOne) | kForwardRounding;
-            int64_t inverse = reciprocal(dy);
-            int64_t step1 = (scaled(polygon.x(k - 1)) - scaled(polygon.x(k))) * inverse * 4;
-            int64_t step2 = (scaled(polygon.x(f)) - scaled(polygon.x(f - 1))) * inverse * 4;
-            nudgeSteepEdge(step1, x1);
-            nudgeSteepEdge(step2, x2);
-            int64_t rows = dy;
-            if (row < 0) {
-                // Rows above the page draw nothing; the integer edges can
-                // move past them in one step.
-                int64_t skipped = std::min(rows, -row);
-                x1 += step1 * skipped;
-                x2 += step2 * skipped;
-                row += skipped;
-                rows -= skipped;
-            }
-            for (; rows > 0; --rows) {
-                addRow(spans, static_cast<int>(row), x1 >> 16, x2 >> 16);
-                x1 += step1;
-                x2 += step2;
-                if (++row > kClassicMaxY) {
-                    return;
-                }
-            }
-        }
+        withSpanWriter(video.classicWorkPage(), video.classicPages[0].data(), QmVideo::kClassicWidth, colour,
+                       [&](const auto& spans) { walk(spans, polygon, box); });
     }
 
 private:
@@ -407,7 +447,55 @@ private:
         }
     }
 
-    static void addRow(ClassicSpans& spans, int row, int64_t xa, int64_t xb)
+    template <typename Spans>
+    void walk(const Spans& spans, const Polygon& polygon, const BoundingBox& box) const
+    {
+        // 64-bit edges: zooms up to 65535 overflow the 32-bit 16.16 form.
+        const int64_t x0 = box.x0;
+        int64_t row = box.y0;
+        int pairs = (polygon.count - 2) / 2;
+        int k = polygon.count - 1;
+        int f = 1;
+        for (int pair = 0; pair < pairs; ++pair, --k, ++f) {
+            int64_t dy = scaled(polygon.y(k - 1)) - scaled(polygon.y(k));
+            if (dy <= 0) {
+                continue;
+            }
+            int64_t x1 = ((x0 + scaled(polygon.x(k))) * kOne) | kBackRounding;
+            int64_t x2 = ((x0 + scaled(polygon.x(f - 1))) * kOne) | kForwardRounding;
+            int64_t inverse = reciprocal(dy);
+            int64_t step1 = (scaled(polygon.x(k - 1)) - scaled(polygon.x(k))) * inverse * 4;
+            int64_t step2 = (scaled(polygon.x(f)) - scaled(polygon.x(f - 1))) * inverse * 4;
+            nudgeSteepEdge(step1, x1);
+            nudgeSteepEdge(step2, x2);
+            int64_t rows = dy;
+            if (row < 0) {
+                // Rows above the page draw nothing; the integer edges can
+                // move past them in one step.
+                int64_t skipped = std::min(rows, -row);
+                x1 += step1 * skipped;
+                x2 += step2 * skipped;
+                row += skipped;
+                rows -= skipped;
+            }
+            // The polygon ends with the page's last row.
+            const int64_t rowsOnPage = kClassicMaxY + 1 - row;
+            const bool last = rows >= rowsOnPage;
+            const int end = static_cast<int>(last ? kClassicMaxY + 1 : row + rows);
+            for (int r = static_cast<int>(row); r < end; ++r) {
+                addRow(spans, r, x1 >> 16, x2 >> 16);
+                x1 += step1;
+                x2 += step2;
+            }
+            if (last) {
+                return;
+            }
+            row += rows;
+        }
+    }
+
+    template <typename Spans>
+    static void addRow(const Spans& spans, int row, int64_t xa, int64_t xb)
     {
         if (xa > xb) {
             std::swap(xa, xb);
@@ -454,21 +542,45 @@ public:
         video.drawPointHiRes(colour, static_cast<int16_t>(x), static_cast<int16_t>(y));
     }
 
-    // The float steps below are stored exactly where the rasteriser's results
-    // depend on single-precision rounding: kx, ky, h after each addition,
-    // yAcc, both steps and both edges are floats; the sums that give xa and xb
-    // are taken in double and truncated without rounding to float first.
     void polygon(const Polygon& polygon, int x, int y, uint8_t colour)
     {
         BoundingBox box(polygon, x, y, zoom);
         if (box.offPage(x, y)) {
             return;
         }
+        withSpanWriter(video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(video.width), colour,
+                       [&](const auto& spans) { walk(spans, polygon, box); });
+    }
+
+private:
+    static int16_t toCoordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+
+    // An edge advanced this many rows at most with the float sums bounded as
+    // below stays well inside the clamp range of truncateToInt: each addition
+    // grows |edge| + rows x |step| by a factor of at most 1 + 2^-24, so after
+    // 2^20 rows by less than 7%.
+    static constexpr int kUnclampedRows = 1 << 20;
+    static constexpr double kUnclampedEdge = kEdgeLimit / 2;
+
+    // Whether an edge at edge, moving by step for rows rows, with extra added
+    // before truncation, stays where truncating needs no clamp.
+    static bool inUnclampedRange(float edge, float step, int rows, double extra)
+    {
+        return std::fabs(static_cast<double>(edge)) + static_cast<double>(rows) * std::fabs(static_cast<double>(step)) +
+                   std::fabs(extra) + 1.0 <=
+               kUnclampedEdge;
+    }
+
+    // The float steps below are stored exactly where the rasteriser's results
+    // depend on single-precision rounding: kx, ky, h after each addition,
+    // yAcc, both steps and both edges are floats; the sums that give xa and xb
+    // are taken in double and truncated without rounding to float first.
+    template <typename Spans>
+    void walk(const Spans& spans, const Polygon& polygon, const BoundingBox& box) const
+    {
         const int width = video.width;
         const int height = video.height;
         const float scaleX = video.scaleX;
-        HiResSpans spans(video.hiResWorkPage(), video.renderPages[0].data(), static_cast<size_t>(width), colour);
-
         const int pageX0 = truncateToInt(static_cast<float>(box.x0) * scaleX);
         int row = truncateToInt(static_cast<float>(box.y0) * video.scaleY);
         const float kx = scaleX * static_cast<float>(zoom) / 64.0f;
@@ -477,9 +589,10 @@ public:
         const double widen = scaleX > 1.0f ? static_cast<double>(scaleX - 1.0f) + 0.999 : 0.0;
 
         const int n = polygon.count;
-        float xBack = static_cast<float>(
+        Edges edges;
+        edges.back = static_cast<float>(
             truncateToInt(static_cast<float>(pageX0) + static_cast<float>(polygon.x(n - 1)) * kx));
-        float xFwd =
+        edges.forward =
             static_cast<float>(truncateToInt(static_cast<float>(pageX0) + static_cast<float>(polygon.x(0)) * kx));
         float yAcc = 0.0f;
         const int pairs = (n - 2) / 2;
@@ -493,17 +606,16 @@ public:
             h = h + yAcc;
             const int lines = truncateToInt(h);
             yAcc = h - static_cast<float>(lines);
-            float stepB = static_cast<float>(polygon.x(k - 1) - polygon.x(k)) * kx;
-            float stepF = static_cast<float>(polygon.x(f) - polygon.x(f - 1)) * kx;
+            edges.stepBack = static_cast<float>(polygon.x(k - 1) - polygon.x(k)) * kx;
+            edges.stepForward = static_cast<float>(polygon.x(f) - polygon.x(f - 1)) * kx;
             if (lines != 0) {
-                stepB = stepB / static_cast<float>(lines);
-                stepF = stepF / static_cast<float>(lines);
+                edges.stepBack = edges.stepBack / static_cast<float>(lines);
+                edges.stepForward = edges.stepForward / static_cast<float>(lines);
             }
             --k;
             ++f;
             if (lines == 0) {
-                xBack = xBack + stepB;
-                xFwd = xFwd + stepF;
+                edges.advance();
                 continue;
             }
             if (lines < 0) {
@@ -512,26 +624,73 @@ public:
             if (row >= height) {
                 return;
             }
-            for (int line = 0; line < lines; ++line) {
-                if (row >= 0) {
-                    int xa = truncateToInt(static_cast<double>(xBack) + 0.5);
-                    int xb = truncateToInt(static_cast<double>(xFwd) + 0.5 + widen);
-                    addRow(spans, row, xa, xb, width);
+            // Rows above the page draw nothing, but the float edges still
+            // move one addition per row.
+            int rows = lines;
+            if (row < 0) {
+                const int above = static_cast<int>(std::min<int64_t>(rows, -static_cast<int64_t>(row)));
+                for (int line = 0; line < above; ++line) {
+                    edges.advance();
                 }
-                xBack = xBack + stepB;
-                ++row;
-                xFwd = xFwd + stepF;
-                if (row >= height) {
-                    return;
-                }
+                row += above;
+                rows -= above;
             }
+            // The polygon ends with the page's last row.
+            const bool last = rows >= height - row;
+            const int end = last ? height : row + rows;
+            if (rows <= kUnclampedRows && inUnclampedRange(edges.back, edges.stepBack, rows, 0.5) &&
+                inUnclampedRange(edges.forward, edges.stepForward, rows, 0.5 + widen)) {
+                drawRows<false>(spans, edges, row, end, widen, width);
+            } else {
+                drawRows<true>(spans, edges, row, end, widen, width);
+            }
+            if (last) {
+                return;
+            }
+            row = end;
         }
     }
 
-private:
-    static int16_t toCoordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+    // Both edges of the current pair.
+    struct Edges {
+        float back = 0.0f;
+        float forward = 0.0f;
+        float stepBack = 0.0f;
+        float stepForward = 0.0f;
 
-    static void addRow(HiResSpans& spans, int row, int xa, int xb, int width)
+        void advance()
+        {
+            back = back + stepBack;
+            forward = forward + stepForward;
+        }
+    };
+
+    // Rows row..end - 1 of the page (all of them on it). kClamp: the edges may
+    // leave the range where truncation is defined (huge zooms).
+    template <bool kClamp, typename Spans>
+    static void drawRows(const Spans& spans, Edges& edges, int row, int end, double widen, int width)
+    {
+        float back = edges.back;
+        float forward = edges.forward;
+        const float stepBack = edges.stepBack;
+        const float stepForward = edges.stepForward;
+        for (; row < end; ++row) {
+            const double xa = static_cast<double>(back) + 0.5;
+            const double xb = static_cast<double>(forward) + 0.5 + widen;
+            if constexpr (kClamp) {
+                addRow(spans, row, truncateToInt(xa), truncateToInt(xb), width);
+            } else {
+                addRow(spans, row, static_cast<int>(xa), static_cast<int>(xb), width);
+            }
+            back = back + stepBack;
+            forward = forward + stepForward;
+        }
+        edges.back = back;
+        edges.forward = forward;
+    }
+
+    template <typename Spans>
+    static void addRow(const Spans& spans, int row, int xa, int xb, int width)
     {
         if (xa > xb) {
             std::swap(xa, xb);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -162,5 +165,82 @@ TEST_P(RandomDrawing, NeverWritesOutsideTheWorkPage)
 
 // 1280x800 (scale 4), 1152x720 (scale 3.6) and 320x200 (scale 1).
 INSTANTIATE_TEST_SUITE_P(RenderSizes, RandomDrawing, ::testing::Values(800, 720, 200));
+
+// FNV-1a over the 64-bit words of a page, carried on from an earlier hash.
+uint64_t hashPage(uint64_t hash, const uint8_t* page, size_t size)
+{
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, page + i, sizeof word);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < size; ++i) {
+        hash = (hash ^ page[i]) * kPrime;
+    }
+    return hash;
+}
+
+struct GoldenCase {
+    int renderHeight;
+    uint64_t hash;
+};
+
+std::ostream& operator<<(std::ostream& out, const GoldenCase& golden) { return out << golden.renderHeight; }
+
+class GoldenDrawing : public ::testing::TestWithParam<GoldenCase> {};
+
+// Thousands of random shapes, zooms, positions and colours on both fillers,
+// the work pages of both sets hashed after every few draws. The expected
+// hashes pin the exact output of both fillers, pixel for pixel: any change to
+// their arithmetic (a float rounded at a different point, an edge nudged
+// differently, a clamp moved) changes them. They are only to be updated when
+// the drawing is meant to change.
+TEST_P(GoldenDrawing, DrawsTheSamePixelsAsBefore)
+{
+    constexpr uint64_t kOffsetBasis = 0xCBF29CE484222325ull;
+    constexpr int kDraws = 6000;
+    constexpr int kDrawsPerHash = 3;
+    qmtest::VideoBench bench(GetParam().renderHeight);
+    QmVideo& video = bench.video;
+    RandomShapes random(7919u + static_cast<uint32_t>(GetParam().renderHeight));
+    video.currentSegment = &video.partPolygons;
+    for (int p = 0; p < QmVideo::kPageCount; ++p) {
+        video.fillPage(static_cast<uint8_t>(p), static_cast<uint8_t>(0x21 + p));
+    }
+    video.selectPage(2);
+    const uint8_t* hiRes = video.hiResWorkPage();
+    const uint8_t* classic = video.classicWorkPage();
+    const size_t hiResSize = static_cast<size_t>(video.width) * static_cast<size_t>(video.height);
+
+    uint64_t hash = kOffsetBasis;
+    std::vector<uint16_t> shapes;
+    for (int i = 0; i < kDraws; ++i) {
+        if (i % 16 == 0) {
+            shapes = random.fill(video.partPolygons);
+        }
+        uint16_t shape = random.chance(90) ? shapes[static_cast<size_t>(random.between(0, 11))]
+                                           : static_cast<uint16_t>(random.between(0, RandomShapes::kRegion));
+        auto x = static_cast<int16_t>(random.coordinate(-100, 420));
+        auto y = static_cast<int16_t>(random.coordinate(-100, 300));
+        auto zoom = static_cast<uint16_t>(random.chance(60) ? random.between(16, 192) : random.zoom());
+        uint8_t colour = random.colour();
+        video.drawShapeHiRes(shape, x, y, zoom, colour);
+        video.drawShapeClassic(shape, x, y, zoom, colour);
+        if (i % kDrawsPerHash == kDrawsPerHash - 1) {
+            hash = hashPage(hash, hiRes, hiResSize);
+            hash = hashPage(hash, classic, QmVideo::kClassicPageSize);
+        }
+    }
+    EXPECT_EQ(hash, GetParam().hash) << std::hex << "hash 0x" << hash;
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderSizes, GoldenDrawing,
+                         ::testing::Values(GoldenCase{800, 0x5019ff4dd51fed5full}, GoldenCase{720, 0xc150b70b5d510142ull},
+                                           GoldenCase{200, 0x206343b044d8e4d4ull}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return "Height" + std::to_string(info.param.renderHeight);
+                         });
 
 } // namespace

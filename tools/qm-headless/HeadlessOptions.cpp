@@ -50,9 +50,9 @@ const OptionSpec kOptionSpecs[] = {
 
 const OptionSpec* findOption(std::string_view name)
 {
-    for (const OptionSpec& spec : kOptionSpecs) {
-        if (spec.name == name) {
-            return &spec;
+    for (const OptionSpec& option : kOptionSpecs) {
+        if (option.name == name) {
+            return &option;
         }
     }
     return nullptr;
@@ -63,12 +63,12 @@ const OptionSpec* findOption(std::string_view name)
 std::string headlessUsage()
 {
     std::string usage = "usage: qm-headless";
-    for (const OptionSpec& spec : kOptionSpecs) {
+    for (const OptionSpec& option : kOptionSpecs) {
         usage += " [";
-        usage += spec.name;
-        if (!spec.value.empty()) {
+        usage += option.name;
+        if (!option.value.empty()) {
             usage += ' ';
-            usage += spec.value;
+            usage += option.value;
         }
         usage += ']';
     }
@@ -82,18 +82,18 @@ HeadlessOptions parseHeadlessOptions(int argc, const char* const* argv)
     for (int i = 0; i < argc; ++i) {
         std::string_view name = argv[i];
         checkpointGiven = checkpointGiven || name == "--checkpoint";
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionSpec* option = findOption(name);
+        if (!option) {
             throw UsageError("unknown option \"" + std::string(name) + "\"; " + headlessUsage());
         }
         std::string_view value;
-        if (!spec->value.empty()) {
+        if (!option->value.empty()) {
             if (i + 1 >= argc) {
-                throw UsageError(std::string(name) + " wants a value " + std::string(spec->value));
+                throw UsageError(std::string(name) + " wants a value " + std::string(option->value));
             }
             value = argv[++i];
         }
-        spec->apply(options, value);
+        option->apply(options, value);
     }
     if (options.root.empty()) {
         throw UsageError("--root DIR is required");

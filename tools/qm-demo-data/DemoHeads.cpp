@@ -147,7 +147,14 @@ uint8_t headsPixel(int quadrant, int x, int y)
 
 void writeHeads(const std::filesystem::path& root)
 {
-    qmdata::writeBgz(root / "game", "Heads.bgz", qmdata::headsImage(kQuadrantSize, kQuadrantSize, headsPixel));
+    qmdata::BmpImage heads = qmdata::headsImage(kQuadrantSize, kQuadrantSize, headsPixel);
+    // The game shows the pixels through its own palette; the file carries
+    // the classic colours so that it also looks right on its own.
+    heads.palette.clear();
+    for (uint16_t word : kClassicPalette) {
+        heads.palette.push_back(classicRgb(word));
+    }
+    qmdata::writeBgz(root / "game", "Heads.bgz", heads);
 }
 
 } // namespace demo

@@ -22,12 +22,13 @@ namespace {
 
 using Palette = std::vector<uint32_t>;
 
-// Pixel values of a scene.
+// Pixel values of a scene. A special palette replaces the first 104 entries
+// of a band, so each band keeps its pictures within them.
 constexpr int kBandSize = 112;
-constexpr int kSkyLevels = 96;    // 0-95: the sky from the top down to the horizon
-constexpr int kSunFirst = 96;     // 96-107: the sun's disc from its centre to its rim
+constexpr int kSkyLevels = 88;    // 0-87: the sky from the top down to the horizon
+constexpr int kSunFirst = 88;     // 88-99: the sun's disc from its centre to its rim
 constexpr int kSunLevels = 12;
-constexpr int kCloudFirst = 108;  // 108-111: clouds or stars, light to dark
+constexpr int kCloudFirst = 100;  // 100-103: clouds or stars, light to dark
 constexpr int kCloudLevels = 4;
 constexpr int kHillFirst = 112;   // 112-207: three ridges, far to near, 32 shades each
 constexpr int kRidges = 3;
@@ -64,7 +65,7 @@ float fraction(int i, int count) { return count > 1 ? static_cast<float>(i) / st
 // The colours of pixels 0-111.
 Palette skyBand(const SkyColours& sky)
 {
-    Palette band(kBandSize);
+    Palette band(kBandSize, sky.horizon);
     for (int i = 0; i < kSkyLevels; ++i) {
         band[i] = mix(sky.top, sky.horizon, fraction(i, kSkyLevels));
     }

@@ -138,7 +138,7 @@ void emitSounder(BytecodeBuilder& b, BytecodeBuilder::Label sounder, const DemoP
 void emitSpecialPalettes(BytecodeBuilder& b, BytecodeBuilder::Label effect, const DemoPart& demo)
 {
     b.bind(effect);
-    waitFrames(b, 3);
+    waitFrames(b, 1);
     for (int i = 0; i < 4; ++i) {
         b.selectPalette(kAlternatingPalette);
         waitFrames(b, 1);

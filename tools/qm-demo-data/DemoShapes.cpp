@@ -102,7 +102,8 @@ PartShapes partShapes(int part)
     auto tint = static_cast<uint8_t>(part % 4);
     PartShapes shapes;
     Bytes& s = shapes.segment;
-    shapes.square = addPolygon(s, 1 + tint, 24, 24, {{24, 0}, {24, 24}, {0, 24}, {0, 0}});
+    constexpr uint8_t kSquareColours[] = {kRed, kPurple, kOrange, kCyan};
+    shapes.square = addPolygon(s, kSquareColours[tint], 24, 24, {{24, 0}, {24, 24}, {0, 24}, {0, 0}});
     shapes.diamond =
         addPolygon(s, 5 + tint, 32, 32, {{16, 0}, {32, 16}, {16, 32}, {16, 32}, {0, 16}, {16, 0}});
     shapes.bar = addPolygon(s, 9 + tint, 60, 6, {{60, 0}, {60, 6}, {0, 6}, {0, 0}});

@@ -19,10 +19,9 @@ bool decode(std::FILE* file, PngPicture& picture)
     }
     png_init_io(png, file);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &picture.width, &picture.height, &picture.bitDepth, &picture.colourType,
-                 &picture.interlace, nullptr, nullptr);
-    if (picture.bitDepth == 8 && picture.colourType == PNG_COLOR_TYPE_RGBA &&
-        picture.interlace == PNG_INTERLACE_NONE) {
+    png_get_IHDR(png, info, &picture.width, &picture.height, &picture.bitDepth, &picture.colourType, &picture.interlace,
+                 nullptr, nullptr);
+    if (picture.bitDepth == 8 && picture.colourType == PNG_COLOR_TYPE_RGBA && picture.interlace == PNG_INTERLACE_NONE) {
         picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 4);
         std::vector<png_bytep> rows(picture.height);
         for (png_uint_32 y = 0; y < picture.height; ++y) {

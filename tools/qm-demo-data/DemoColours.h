@@ -30,10 +30,10 @@ enum ClassicColour : uint8_t {
 };
 
 constexpr std::array<uint16_t, qmdata::kColoursPerPalette> kClassicPalette = {
-    qmdata::rgb4(0, 0, 0),    qmdata::rgb4(1, 2, 6),    qmdata::rgb4(3, 5, 11),  qmdata::rgb4(6, 9, 14),
-    qmdata::rgb4(10, 13, 15), qmdata::rgb4(15, 14, 6),  qmdata::rgb4(15, 9, 2),  qmdata::rgb4(13, 3, 2),
-    qmdata::rgb4(2, 6, 2),    qmdata::rgb4(4, 10, 3),   qmdata::rgb4(8, 13, 5),  qmdata::rgb4(8, 5, 2),
-    qmdata::rgb4(15, 11, 8),  qmdata::rgb4(9, 4, 12),   qmdata::rgb4(3, 13, 13), qmdata::rgb4(15, 15, 15),
+    qmdata::rgb4(0, 0, 0),    qmdata::rgb4(1, 2, 6),   qmdata::rgb4(3, 5, 11),  qmdata::rgb4(6, 9, 14),
+    qmdata::rgb4(10, 13, 15), qmdata::rgb4(15, 14, 6), qmdata::rgb4(15, 9, 2),  qmdata::rgb4(13, 3, 2),
+    qmdata::rgb4(2, 6, 2),    qmdata::rgb4(4, 10, 3),  qmdata::rgb4(8, 13, 5),  qmdata::rgb4(8, 5, 2),
+    qmdata::rgb4(15, 11, 8),  qmdata::rgb4(9, 4, 12),  qmdata::rgb4(3, 13, 13), qmdata::rgb4(15, 15, 15),
 };
 
 // A classic colour word as 0x00RRGGBB, the way the game decodes it.

@@ -22,7 +22,10 @@ bool inEllipse(int x, int y, int cx, int cy, int rx, int ry)
     return dx * dx * ry * ry + dy * dy * rx * rx <= static_cast<long>(rx) * rx * ry * ry;
 }
 
-bool inCircle(int x, int y, int cx, int cy, int r) { return inEllipse(x, y, cx, cy, r, r); }
+bool inCircle(int x, int y, int cx, int cy, int r)
+{
+    return inEllipse(x, y, cx, cy, r, r);
+}
 
 bool inBox(int x, int y, int left, int top, int right, int bottom)
 {

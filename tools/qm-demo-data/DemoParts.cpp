@@ -289,7 +289,9 @@ qmdata::PaletteBank demoPaletteBank()
                 bank.palettes[n][i] = word;
                 continue;
             }
-            auto toward = [strength](int value, int target) { return (value * (16 - strength) + target * strength) / 16; };
+            auto toward = [strength](int value, int target) {
+                return (value * (16 - strength) + target * strength) / 16;
+            };
             bank.palettes[n][i] = qmdata::rgb4(toward(word >> 8 & 0xF, tint.red), toward(word >> 4 & 0xF, tint.green),
                                                toward(word & 0xF, tint.blue));
         }

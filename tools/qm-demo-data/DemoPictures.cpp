@@ -25,12 +25,12 @@ using Palette = std::vector<uint32_t>;
 // Pixel values of a scene. A special palette replaces the first 104 entries
 // of a band, so each band keeps its pictures within them.
 constexpr int kBandSize = 112;
-constexpr int kSkyLevels = 88;    // 0-87: the sky from the top down to the horizon
-constexpr int kSunFirst = 88;     // 88-99: the sun's disc from its centre to its rim
+constexpr int kSkyLevels = 88; // 0-87: the sky from the top down to the horizon
+constexpr int kSunFirst = 88;  // 88-99: the sun's disc from its centre to its rim
 constexpr int kSunLevels = 12;
-constexpr int kCloudFirst = 100;  // 100-103: clouds or stars, light to dark
+constexpr int kCloudFirst = 100; // 100-103: clouds or stars, light to dark
 constexpr int kCloudLevels = 4;
-constexpr int kHillFirst = 112;   // 112-207: three ridges, far to near, 32 shades each
+constexpr int kHillFirst = 112; // 112-207: three ridges, far to near, 32 shades each
 constexpr int kRidges = 3;
 constexpr int kHillShades = 32;
 
@@ -60,7 +60,10 @@ uint32_t mix(uint32_t from, uint32_t to, float t)
     return result;
 }
 
-float fraction(int i, int count) { return count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f; }
+float fraction(int i, int count)
+{
+    return count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
+}
 
 // The colours of pixels 0-111.
 Palette skyBand(const SkyColours& sky)
@@ -84,7 +87,8 @@ Palette hillBand(const HillColours& hills)
     Palette band(kBandSize, hills.foot[kRidges - 1]);
     for (int ridge = 0; ridge < kRidges; ++ridge) {
         for (int shade = 0; shade < kHillShades; ++shade) {
-            band[ridge * kHillShades + shade] = mix(hills.crest[ridge], hills.foot[ridge], fraction(shade, kHillShades));
+            band[ridge * kHillShades + shade] =
+                mix(hills.crest[ridge], hills.foot[ridge], fraction(shade, kHillShades));
         }
     }
     return band;
@@ -183,12 +187,15 @@ struct Puff {
 };
 constexpr Puff kPuffs[] = {
     {0.18f, 0.16f, 0.045f}, {0.23f, 0.13f, 0.060f}, {0.29f, 0.15f, 0.050f}, {0.34f, 0.17f, 0.035f},
-    {0.55f, 0.31f, 0.030f}, {0.59f, 0.29f, 0.040f}, {0.63f, 0.31f, 0.030f},
-    {0.86f, 0.09f, 0.030f}, {0.90f, 0.07f, 0.040f}, {0.94f, 0.09f, 0.030f},
+    {0.55f, 0.31f, 0.030f}, {0.59f, 0.29f, 0.040f}, {0.63f, 0.31f, 0.030f}, {0.86f, 0.09f, 0.030f},
+    {0.90f, 0.07f, 0.040f}, {0.94f, 0.09f, 0.030f},
 };
 constexpr float kPuffFlatBottom = 0.35f; // of the radius, below the centre
 
-int clampLevel(float level, int count) { return std::clamp(static_cast<int>(level), 0, count - 1); }
+int clampLevel(float level, int count)
+{
+    return std::clamp(static_cast<int>(level), 0, count - 1);
+}
 
 // The cloud level of a sky point, or -1.
 int cloudLevel(float x, float y, float aspect)
@@ -366,15 +373,15 @@ void writeSpecialPalettes(const std::filesystem::path& root)
         Palette palette;
     };
     const Special specials[] = {
-        {1, scenePalette(kDawnSky, kDawnHills)},   // e3008
-        {2, hillBand(kDawnHills)},                 // t3008
-        {3, hillBand(kSnowHills)},                 // t3009
-        {4, hillBand(kDesertHills)},               // p23t
-        {5, hillBand(kRedHills)},                  // p24t
-        {6, skyBand(kGoldenSky)},                  // p24f
-        {7, hillBand(kSeaHills)},                  // p26t
-        {8, skyBand(kAuroraSky)},                  // p26f
-        {10, skyBand(kFlashSky)},                  // p02
+        {1, scenePalette(kDawnSky, kDawnHills)},    // e3008
+        {2, hillBand(kDawnHills)},                  // t3008
+        {3, hillBand(kSnowHills)},                  // t3009
+        {4, hillBand(kDesertHills)},                // p23t
+        {5, hillBand(kRedHills)},                   // p24t
+        {6, skyBand(kGoldenSky)},                   // p24f
+        {7, hillBand(kSeaHills)},                   // p26t
+        {8, skyBand(kAuroraSky)},                   // p26f
+        {10, skyBand(kFlashSky)},                   // p02
         {11, scenePalette(kStormSky, kStormHills)}, // e3007
     };
     const std::filesystem::path game = root / "game";

@@ -104,16 +104,15 @@ PartShapes partShapes(int part)
     Bytes& s = shapes.segment;
     constexpr uint8_t kSquareColours[] = {kRed, kPurple, kOrange, kCyan};
     shapes.square = addPolygon(s, kSquareColours[tint], 24, 24, {{24, 0}, {24, 24}, {0, 24}, {0, 0}});
-    shapes.diamond =
-        addPolygon(s, 5 + tint, 32, 32, {{16, 0}, {32, 16}, {16, 32}, {16, 32}, {0, 16}, {16, 0}});
+    shapes.diamond = addPolygon(s, 5 + tint, 32, 32, {{16, 0}, {32, 16}, {16, 32}, {16, 32}, {0, 16}, {16, 0}});
     shapes.bar = addPolygon(s, 9 + tint, 60, 6, {{60, 0}, {60, 6}, {0, 6}, {0, 0}});
-    shapes.group = addGroup(s, 20, 20,
-                            {{shapes.square, 0, 0, -1}, {shapes.diamond, 40, 0, kSkin}, {shapes.square, 20, 30, kCyan}});
+    shapes.group = addGroup(
+        s, 20, 20, {{shapes.square, 0, 0, -1}, {shapes.diamond, 40, 0, kSkin}, {shapes.square, 20, 30, kCyan}});
 
     uint16_t frame = addPolygon(s, kSunYellow, 26, 34, {{26, 0}, {26, 34}, {0, 34}, {0, 0}});
     uint16_t plate = addPolygon(s, kNavy, 22, 30, {{22, 0}, {22, 30}, {0, 30}, {0, 0}});
-    uint16_t face = addPolygon(s, kSkin, 16, 24,
-                               {{11, 0}, {16, 5}, {16, 19}, {11, 24}, {5, 24}, {0, 19}, {0, 5}, {5, 0}});
+    uint16_t face =
+        addPolygon(s, kSkin, 16, 24, {{11, 0}, {16, 5}, {16, 19}, {11, 24}, {5, 24}, {0, 19}, {0, 5}, {5, 0}});
     uint16_t faceStandIn = addGroup(s, 0, 0, {{face, kOverlayCentreX, kOverlayCentreY, -1}});
     shapes.leftPortrait = addPortrait(s, frame, plate, faceStandIn, kHeadsLeftQuadrant);
     shapes.rightPortrait = addPortrait(s, frame, plate, faceStandIn, kHeadsRightQuadrant);
@@ -123,8 +122,8 @@ PartShapes partShapes(int part)
 SharedShapes sharedShapes()
 {
     SharedShapes shapes;
-    shapes.star = addPolygon(shapes.segment, kSunYellow, 40, 40,
-                             {{20, 0}, {40, 20}, {28, 40}, {12, 40}, {0, 20}, {20, 0}});
+    shapes.star =
+        addPolygon(shapes.segment, kSunYellow, 40, 40, {{20, 0}, {40, 20}, {28, 40}, {12, 40}, {0, 20}, {20, 0}});
     return shapes;
 }
 

@@ -1,5 +1,6 @@
 // qm-headless started at a chapter: the frames it dumps as PNGs show a
 // generated part's shapes in the part's palette colours.
+#include "PngPicture.h"
 #include "TempDir.h"
 #include "qmdata/BytecodeBuilder.h"
 #include "qmdata/ResourceWriter.h"
@@ -7,12 +8,10 @@
 #include "qmdata/TextFileWriter.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/wait.h>
 
 #include <array>
-#include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -24,64 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using qmdata::BytecodeBuilder;
 
-// A decoded PNG with what its header says.
-struct PngPicture {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colourType = 0;
-    int interlace = 0;
-    std::vector<uint8_t> pixels; // four bytes per pixel for RGBA
-
-    std::array<uint8_t, 4> at(png_uint_32 x, png_uint_32 y) const
-    {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-bool decode(std::FILE* file, PngPicture& picture)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    png_get_IHDR(png, info, &picture.width, &picture.height, &picture.bitDepth, &picture.colourType,
-                 &picture.interlace, nullptr, nullptr);
-    if (picture.bitDepth == 8 && picture.colourType == PNG_COLOR_TYPE_RGBA &&
-        picture.interlace == PNG_INTERLACE_NONE) {
-        picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 4);
-        std::vector<png_bytep> rows(picture.height);
-        for (png_uint_32 y = 0; y < picture.height; ++y) {
-            rows[y] = &picture.pixels[static_cast<size_t>(y) * picture.width * 4];
-        }
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-// Reads a PNG; the pixels are read only when the file is 8-bit
-// non-interlaced RGBA.
-PngPicture readPng(const fs::path& path)
-{
-    PngPicture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
-        return picture;
-    }
-    if (!decode(file, picture)) {
-        ADD_FAILURE() << "cannot decode " << path;
-    }
-    std::fclose(file);
-    return picture;
-}
+using qmtest::PngPicture;
+using qmtest::readPng;
 
 std::string readAll(const fs::path& path)
 {

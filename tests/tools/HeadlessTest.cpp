@@ -1,4 +1,5 @@
 // End-to-end runs of qm-headless on parts generated with qmdata.
+#include "PngPicture.h"
 #include "TempDir.h"
 #include "qmdata/BytecodeBuilder.h"
 #include "qmdata/ResourceWriter.h"
@@ -132,6 +133,17 @@ TEST_F(Headless, RunsTheDemoData)
     EXPECT_NE(result.out.find("part 16002\n"), std::string::npos);
     EXPECT_NE(result.out.find("part 16003\n"), std::string::npos);
     EXPECT_NE(result.out.find("shape shared 0 260 150 64\n"), std::string::npos);
+
+    // The backdrop fills the first frames of both sizes: few pixels are black.
+    for (const char* name : {"frame_00001.png", "classic_00001.png", "frame_00002.png", "classic_00002.png"}) {
+        qmtest::PngPicture picture = qmtest::readPng(dir / "out" / name);
+        ASSERT_FALSE(picture.pixels.empty()) << name;
+        size_t black = 0;
+        for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+            black += picture.pixels[i] == 0 && picture.pixels[i + 1] == 0 && picture.pixels[i + 2] == 0;
+        }
+        EXPECT_LT(black, picture.pixels.size() / 4 / 4) << name;
+    }
 }
 
 struct BadRun {

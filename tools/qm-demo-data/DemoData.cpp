@@ -7,6 +7,10 @@ void writeDemoData(const std::filesystem::path& root)
     writeParts(root);
     writeSharedPolygons(root);
     writeTexts(root);
+    writeFonts(root);
+    writeHeads(root);
+    writeBackgrounds(root);
+    writeSpecialPalettes(root);
 }
 
 } // namespace demo

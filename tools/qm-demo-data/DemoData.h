@@ -1,8 +1,10 @@
 #pragma once
 
-// The demo data set: a few parts whose bytecode animates polygons on several
-// threads, the shared polygons and the language text files. Each kind of file
-// has its own writer, so that more kinds can be added beside them.
+// The demo data set: a few parts whose bytecode draws polygons, text and the
+// Heads overlay on procedurally drawn backgrounds, with palette effects; the
+// shared polygons, the fonts, the Heads bitmap, the backgrounds with their
+// palettes and the language text files. Each kind of file has its own
+// writer, so that more kinds can be added beside them.
 #include "qmdata/QmDataFiles.h"
 
 #include <cstdint>
@@ -20,6 +22,11 @@ struct PartShapes {
     uint16_t diamond;
     uint16_t bar;
     uint16_t group;
+    // Groups that end in a Heads child: the left and the right quadrant of
+    // the Heads bitmap on the render-size page, a plain face polygon on the
+    // classic page.
+    uint16_t leftPortrait;
+    uint16_t rightPortrait;
 };
 struct SharedShapes {
     qmdata::Bytes segment;
@@ -29,9 +36,20 @@ struct SharedShapes {
 PartShapes partShapes(int part);
 SharedShapes sharedShapes();
 
+// Ids of the backgrounds the parts load: high-resolution ones (one per part)
+// and the classic one shown on the 320x200 pages.
+constexpr uint16_t kDayBackground = 3001;
+constexpr uint16_t kSunsetBackground = 3002;
+constexpr uint16_t kNightBackground = 3003;
+constexpr uint16_t kClassicBackground = 67;
+
 // One writer per kind of file.
 void writeParts(const std::filesystem::path& root);
 void writeSharedPolygons(const std::filesystem::path& root);
 void writeTexts(const std::filesystem::path& root);
+void writeFonts(const std::filesystem::path& root);
+void writeHeads(const std::filesystem::path& root);
+void writeBackgrounds(const std::filesystem::path& root);
+void writeSpecialPalettes(const std::filesystem::path& root);
 
 } // namespace demo

@@ -1,5 +1,6 @@
 // The demo's polygon segments: polygons (colour, bounding box, vertex pairs on
-// shared rows) and a group of children, each at an even position.
+// shared rows) and groups of children, each at an even position.
+#include "DemoColours.h"
 #include "DemoData.h"
 
 #include "qmdata/ResourceWriter.h"
@@ -17,6 +18,11 @@ using Vertex = std::pair<uint8_t, uint8_t>;
 constexpr uint8_t kPolygonMark = 0xC0;
 constexpr uint8_t kGroupMark = 0x02;
 constexpr uint16_t kChildHasColour = 0x8000;
+// A child colour byte with bit 7 set lets the Heads code act on the
+// render-size page.
+constexpr uint8_t kHeadsColourBit = 0x80;
+constexpr uint8_t kHeadsLeftQuadrant = 74;
+constexpr uint8_t kHeadsRightQuadrant = 79;
 
 void alignEven(Bytes& segment)
 {
@@ -46,6 +52,7 @@ struct Child {
     uint8_t x;
     uint8_t y;
     int colour; // -1: the child keeps its own colour
+    uint8_t headsCode = 0;
 };
 
 uint16_t addGroup(Bytes& segment, uint8_t originX, uint8_t originY, const std::vector<Child>& children)
@@ -66,10 +73,25 @@ uint16_t addGroup(Bytes& segment, uint8_t originX, uint8_t originY, const std::v
         segment.push_back(child.y);
         if (child.colour >= 0) {
             segment.push_back(static_cast<uint8_t>(child.colour));
-            segment.push_back(0); // no Heads code
+            segment.push_back(child.headsCode);
         }
     }
     return position;
+}
+
+// The Heads overlay covers 16 x 24 classic pixels from 3 left of and 6 above
+// its child's centre.
+constexpr uint8_t kOverlayCentreX = 5;
+constexpr uint8_t kOverlayCentreY = 6;
+
+// A portrait: a framed plate and a Heads child in front of it. On the
+// classic page the child shows a face polygon in place of the bitmap.
+uint16_t addPortrait(Bytes& segment, uint16_t frame, uint16_t plate, uint16_t faceStandIn, uint8_t headsCode)
+{
+    return addGroup(segment, 0, 0,
+                    {{frame, kOverlayCentreX, kOverlayCentreY, -1},
+                     {plate, kOverlayCentreX, kOverlayCentreY, -1},
+                     {faceStandIn, 0, 0, kHeadsColourBit | kSkin, headsCode}});
 }
 
 } // namespace
@@ -80,20 +102,28 @@ PartShapes partShapes(int part)
     auto tint = static_cast<uint8_t>(part % 4);
     PartShapes shapes;
     Bytes& s = shapes.segment;
-    shapes.square = addPolygon(s, 1 + tint, 24, 24, {{24, 0}, {24, 24}, {0, 24}, {0, 0}});
-    shapes.diamond =
-        addPolygon(s, 5 + tint, 32, 32, {{16, 0}, {32, 16}, {16, 32}, {16, 32}, {0, 16}, {16, 0}});
+    constexpr uint8_t kSquareColours[] = {kRed, kPurple, kOrange, kCyan};
+    shapes.square = addPolygon(s, kSquareColours[tint], 24, 24, {{24, 0}, {24, 24}, {0, 24}, {0, 0}});
+    shapes.diamond = addPolygon(s, 5 + tint, 32, 32, {{16, 0}, {32, 16}, {16, 32}, {16, 32}, {0, 16}, {16, 0}});
     shapes.bar = addPolygon(s, 9 + tint, 60, 6, {{60, 0}, {60, 6}, {0, 6}, {0, 0}});
-    shapes.group = addGroup(s, 20, 20,
-                            {{shapes.square, 0, 0, -1}, {shapes.diamond, 40, 0, 12}, {shapes.square, 20, 30, 14}});
+    shapes.group = addGroup(
+        s, 20, 20, {{shapes.square, 0, 0, -1}, {shapes.diamond, 40, 0, kSkin}, {shapes.square, 20, 30, kCyan}});
+
+    uint16_t frame = addPolygon(s, kSunYellow, 26, 34, {{26, 0}, {26, 34}, {0, 34}, {0, 0}});
+    uint16_t plate = addPolygon(s, kNavy, 22, 30, {{22, 0}, {22, 30}, {0, 30}, {0, 0}});
+    uint16_t face =
+        addPolygon(s, kSkin, 16, 24, {{11, 0}, {16, 5}, {16, 19}, {11, 24}, {5, 24}, {0, 19}, {0, 5}, {5, 0}});
+    uint16_t faceStandIn = addGroup(s, 0, 0, {{face, kOverlayCentreX, kOverlayCentreY, -1}});
+    shapes.leftPortrait = addPortrait(s, frame, plate, faceStandIn, kHeadsLeftQuadrant);
+    shapes.rightPortrait = addPortrait(s, frame, plate, faceStandIn, kHeadsRightQuadrant);
     return shapes;
 }
 
 SharedShapes sharedShapes()
 {
     SharedShapes shapes;
-    shapes.star = addPolygon(shapes.segment, 15, 40, 40,
-                             {{20, 0}, {40, 20}, {28, 40}, {12, 40}, {0, 20}, {20, 0}});
+    shapes.star =
+        addPolygon(shapes.segment, kSunYellow, 40, 40, {{20, 0}, {40, 20}, {28, 40}, {12, 40}, {0, 20}, {20, 0}});
     return shapes;
 }
 

@@ -45,6 +45,15 @@ Bytes bgzFile(const BmpImage& image, const BmpFields& fields = {});
 void writeBgz(const std::filesystem::path& gameFolder, const std::string& name, const BmpImage& image,
               const BmpFields& fields = {});
 
+// The render sizes that have a background folder, smallest first.
+struct RenderSize {
+    int32_t width;
+    int32_t height;
+};
+constexpr RenderSize kRenderSizes[] = {
+    {320, 200}, {480, 300}, {768, 480}, {864, 540}, {960, 600}, {1152, 720}, {1280, 800},
+};
+
 // The prefix of a render size's background files, "data1280x800/1280x800_".
 std::string renderSizePrefix(int32_t width, int32_t height);
 

@@ -1,6 +1,6 @@
 #include "XMLParser.h"
 
-#include "HostLog.h"
+#include "QmLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,15 +120,15 @@ std::optional<std::string> readXMLFile(const std::string& path)
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        hostLog("%s: cannot query the file size (%s), not read", path.c_str(), std::strerror(errno));
+        qmLog("%s: cannot query the file size (%s), not read", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     if (!S_ISREG(status.st_mode)) {
-        hostLog("%s: not a regular file, not read", path.c_str());
+        qmLog("%s: not a regular file, not read", path.c_str());
         return std::nullopt;
     }
     if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > kXMLFileSizeLimit) {
-        hostLog("%s: XML file of %lld bytes is over the limit, not read", path.c_str(),
+        qmLog("%s: XML file of %lld bytes is over the limit, not read", path.c_str(),
                 static_cast<long long>(status.st_size));
         return std::nullopt;
     }
@@ -139,7 +139,7 @@ std::optional<std::string> readXMLFile(const std::string& path)
     for (;;) {
         if (filled == text.size()) {
             if (text.size() > kXMLFileSizeLimit) {
-                hostLog("%s: XML file grew over the limit while read, not read", path.c_str());
+                qmLog("%s: XML file grew over the limit while read, not read", path.c_str());
                 return std::nullopt;
             }
             text.resize(std::min(text.size() * 2, kXMLFileSizeLimit + 1));
@@ -149,7 +149,7 @@ std::optional<std::string> readXMLFile(const std::string& path)
             if (errno == EINTR) {
                 continue;
             }
-            hostLog("%s: read failed (%s), not read", path.c_str(), std::strerror(errno));
+            qmLog("%s: read failed (%s), not read", path.c_str(), std::strerror(errno));
             return std::nullopt;
         }
         if (got == 0) {

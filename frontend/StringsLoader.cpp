@@ -1,7 +1,7 @@
 #include "StringsLoader.h"
 
 #include "CCUserDefault.h"
-#include "HostLog.h"
+#include "QmLog.h"
 #include "SystemLanguage.h"
 #include "XMLParser.h"
 #include "steam_api.h"
@@ -46,10 +46,10 @@ bool StringsLoader::load(const std::string& fileName)
 
     const std::optional<std::string> text = readXMLFile(fileName);
     if (!text) {
-        hostLog("Can't find %s\n", fileName.c_str());
+        qmLog("Can't find %s\n", fileName.c_str());
         return false;
     }
-    hostLog("%s", fileName.c_str());
+    qmLog("%s", fileName.c_str());
 
     XMLParser parser;
     parser.setBeginHandler(bindXMLHandler(this, &StringsLoader::onBegin));
@@ -59,7 +59,7 @@ bool StringsLoader::load(const std::string& fileName)
     parser.setErrorHandler(bindXMLHandler(this, &StringsLoader::onError));
     const bool result = parser.parse(*text);
 
-    hostLog("result parse : %d", result ? 1 : 0);
+    qmLog("result parse : %d", result ? 1 : 0);
     return result;
 }
 
@@ -70,10 +70,10 @@ void StringsLoader::onBegin(XMLParserBeginEvent event)
     if (event.name == "string") {
         const auto name = event.attributes.find("name");
         if (name == event.attributes.end()) {
-            hostLog("!!! WARNING missing attribute 'name' for item %ld\n", static_cast<long>(texts_.size()));
+            qmLog("!!! WARNING missing attribute 'name' for item %ld\n", static_cast<long>(texts_.size()));
         } else {
             if (name->second.empty()) {
-                hostLog("!!! WARNING empty name for item %ld\n", static_cast<long>(texts_.size()));
+                qmLog("!!! WARNING empty name for item %ld\n", static_cast<long>(texts_.size()));
             }
             element.keyed = true;
             element.keyIndex = keys_.size();
@@ -112,7 +112,7 @@ void StringsLoader::onClose(XMLParserCloseEvent)
 
 void StringsLoader::onError(XMLParserErrorEvent)
 {
-    hostLog("XML Parser Error\n");
+    qmLog("XML Parser Error\n");
 }
 
 void StringsLoader::storeLanguageSetting(int language) const

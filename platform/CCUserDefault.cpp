@@ -1,7 +1,7 @@
 #include "CCUserDefault.h"
 
 #include "AtomicFileWrite.h"
-#include "HostLog.h"
+#include "QmLog.h"
 #include "XMLParser.h"
 
 #include <libxml/parser.h>
@@ -98,7 +98,7 @@ void writeDocument(xmlDoc* document)
         return;
     }
     if (!s.writeFailureLogged) {
-        hostLog("cannot write the settings file %s (%s); the previous file is kept", s.filePath.c_str(),
+        qmLog("cannot write the settings file %s (%s); the previous file is kept", s.filePath.c_str(),
                 std::strerror(error));
         s.writeFailureLogged = true;
     }
@@ -141,10 +141,10 @@ Document replaceUnusableFile(const std::string& path)
 {
     std::string aside = setAside(path);
     if (aside.empty()) {
-        hostLog("the settings file %s cannot be read and cannot be moved aside; settings are not saved", path.c_str());
+        qmLog("the settings file %s cannot be read and cannot be moved aside; settings are not saved", path.c_str());
         return nullptr;
     }
-    hostLog("the settings file %s cannot be read; moved to %s, starting with fresh settings", path.c_str(),
+    qmLog("the settings file %s cannot be read; moved to %s, starting with fresh settings", path.c_str(),
             aside.c_str());
     Document document = newDocument();
     if (document) {
@@ -162,7 +162,7 @@ Document readDocument()
         return nullptr;
     }
     if (probeFile(path) == FileState::unreadable) {
-        hostLog("cannot open the settings file %s (%s); settings are not saved", path.c_str(), std::strerror(errno));
+        qmLog("cannot open the settings file %s (%s); settings are not saved", path.c_str(), std::strerror(errno));
         return nullptr;
     }
     std::optional<std::string> text = readXMLFile(path);
@@ -179,7 +179,7 @@ Document readDocument()
         return replaceUnusableFile(path);
     }
     if (!context->wellFormed) {
-        hostLog("the settings file %s is damaged; keeping what could be read of it", path.c_str());
+        qmLog("the settings file %s is damaged; keeping what could be read of it", path.c_str());
     }
     return document;
 }
@@ -226,7 +226,7 @@ void setValueForKey(const char* key, const char* text)
         return;
     }
     if (xmlValidateName(xml(key), 0) != 0) {
-        hostLog("settings key \"%s\" is no XML name; not stored", key);
+        qmLog("settings key \"%s\" is no XML name; not stored", key);
         return;
     }
     if (xmlNode* node = getXMLNodeForKey(key)) {
@@ -363,7 +363,7 @@ void CCUserDefault::initXMLFilePath()
     s.pathInitialised = true;
     WCHAR documents[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, kDocumentsFolderId, nullptr, SHGFP_TYPE_CURRENT, documents))) {
-        hostLog("cannot find the Documents folder; settings are not saved");
+        qmLog("cannot find the Documents folder; settings are not saved");
         return;
     }
     // '/' separates folders on every platform the program runs on.
@@ -372,7 +372,7 @@ void CCUserDefault::initXMLFilePath()
     std::string narrow(static_cast<size_t>(size), '\0');
     if (size == 0 ||
         WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, narrow.data(), size, nullptr, nullptr) != size) {
-        hostLog("cannot convert the Documents folder to a file path; settings are not saved");
+        qmLog("cannot convert the Documents folder to a file path; settings are not saved");
         return;
     }
     narrow.pop_back();                         // the terminator

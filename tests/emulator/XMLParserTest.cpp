@@ -1,5 +1,5 @@
 #include "XMLParser.h"
-#include "HostLog.h"
+#include "QmLog.h"
 
 #include "TempDir.h"
 
@@ -154,9 +154,9 @@ class LogLines {
 public:
     LogLines()
     {
-        setHostLogSink([this](const std::string& line) { lines.push_back(line); });
+        setLogSink([this](const std::string& line) { lines.push_back(line); });
     }
-    ~LogLines() { setHostLogSink({}); }
+    ~LogLines() { setLogSink({}); }
     std::vector<std::string> lines;
 };
 

@@ -3,7 +3,7 @@
 // the five languages.
 #include "StringsLoader.h"
 
-#include "HostLog.h"
+#include "QmLog.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +44,10 @@ TEST(MenuStringsFilesTest, EveryLanguageHasEveryMenuKey)
     for (int language : {0, 2, 3, 4, 5}) {
         const std::string file = std::string(QM_SOURCE_DIR) + "/" + stringsFileForLanguage(language);
         std::vector<std::string> log;
-        setHostLogSink([&](const std::string& line) { log.push_back(line); });
+        setLogSink([&](const std::string& line) { log.push_back(line); });
         StringsLoader strings;
         const bool loaded = strings.load(file);
-        setHostLogSink({});
+        setLogSink({});
         ASSERT_TRUE(loaded) << file;
         EXPECT_EQ(log, (std::vector<std::string>{file, "result parse : 1"})) << "no warnings for " << file;
 

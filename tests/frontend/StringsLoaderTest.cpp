@@ -1,6 +1,6 @@
 #include "StringsLoader.h"
 
-#include "HostLog.h"
+#include "QmLog.h"
 #include "ScopedEnv.h"
 #include "SettingsFixture.h"
 #include "TempDir.h"
@@ -25,9 +25,9 @@ class LogCapture {
 public:
     LogCapture()
     {
-        setHostLogSink([this](const std::string& line) { lines.push_back(line); });
+        setLogSink([this](const std::string& line) { lines.push_back(line); });
     }
-    ~LogCapture() { setHostLogSink({}); }
+    ~LogCapture() { setLogSink({}); }
     bool contains(const std::string& line) const
     {
         for (const std::string& l : lines) {

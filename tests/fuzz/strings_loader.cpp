@@ -1,6 +1,6 @@
 // Any byte string loaded as a strings file, then every key it may have named
 // looked up.
-#include "HostLog.h"
+#include "QmLog.h"
 #include "StringsLoader.h"
 
 #include <cstddef>
@@ -25,7 +25,7 @@ const std::string& inputPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet =
-        (setHostLogSink([](const std::string&) {}), std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16), true);
+        (setLogSink([](const std::string&) {}), std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16), true);
     (void)quiet;
     {
         std::ofstream file(inputPath(), std::ios::binary | std::ios::trunc);

@@ -1,5 +1,5 @@
 #include "CCUserDefault.h"
-#include "HostLog.h"
+#include "QmLog.h"
 
 #include "TempDir.h"
 
@@ -71,13 +71,13 @@ protected:
         fs::create_directories(home_ / ".config");
         setenv("HOME", home_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-        setHostLogSink([this](const std::string& line) { log_.push_back(line); });
+        setLogSink([this](const std::string& line) { log_.push_back(line); });
     }
 
     void TearDown() override
     {
         CCUserDefault::purgeSharedUserDefault();
-        setHostLogSink({});
+        setLogSink({});
         setenv("HOME", savedHome_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
     }

@@ -97,6 +97,24 @@ protected:
     fs::path dumped(const char* name) const { return dir / "out" / name; }
 
     qmtest::TempDir dir;
+    // A dumped frame is 8-bit RGBA at its size and shows each probe's colour
+    // at the centre of the block of its classic pixel.
+    void expectFrameShowsProbes(const char* kind, int number, unsigned width, unsigned height, unsigned scale)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%05d.png", kind, number);
+        SCOPED_TRACE(name);
+        PngPicture picture = readPng(dumped(name));
+        ASSERT_EQ(picture.width, width);
+        ASSERT_EQ(picture.height, height);
+        ASSERT_EQ(picture.bitDepth, 8);
+        ASSERT_EQ(picture.colourType, PNG_COLOR_TYPE_RGBA);
+        ASSERT_EQ(picture.interlace, PNG_INTERLACE_NONE);
+        for (const Probe& probe : kProbes) {
+            EXPECT_EQ(picture.at(probe.x * scale + scale / 2, probe.y * scale + scale / 2), probe.colour)
+                << probe.x << "," << probe.y;
+        }
+    }
 };
 
 TEST_F(HeadlessFrames, ChapterStartDumpsBothFramesWithThePartsShapesAndColours)
@@ -105,30 +123,9 @@ TEST_F(HeadlessFrames, ChapterStartDumpsBothFramesWithThePartsShapesAndColours)
     ASSERT_EQ(run("--chapter 35 --difficulty 2 --frames 2 --trace --dump " + (dir / "out").string()), 0) << err();
     EXPECT_NE(out().find("part 16007\nchapter 35\n"), std::string::npos) << out();
 
-    for (const char* frameName : {"frame_00001.png", "frame_00002.png"}) {
-        SCOPED_TRACE(frameName);
-        PngPicture frame = readPng(dumped(frameName));
-        ASSERT_EQ(frame.width, 1280u);
-        ASSERT_EQ(frame.height, 800u);
-        ASSERT_EQ(frame.bitDepth, 8);
-        ASSERT_EQ(frame.colourType, PNG_COLOR_TYPE_RGBA);
-        ASSERT_EQ(frame.interlace, PNG_INTERLACE_NONE);
-        for (const Probe& probe : kProbes) {
-            // The centre of the 4x4 block of the classic pixel.
-            EXPECT_EQ(frame.at(probe.x * 4 + 2, probe.y * 4 + 2), probe.colour) << probe.x << "," << probe.y;
-        }
-    }
-    for (const char* classicName : {"classic_00001.png", "classic_00002.png"}) {
-        SCOPED_TRACE(classicName);
-        PngPicture classic = readPng(dumped(classicName));
-        ASSERT_EQ(classic.width, 320u);
-        ASSERT_EQ(classic.height, 200u);
-        ASSERT_EQ(classic.bitDepth, 8);
-        ASSERT_EQ(classic.colourType, PNG_COLOR_TYPE_RGBA);
-        ASSERT_EQ(classic.interlace, PNG_INTERLACE_NONE);
-        for (const Probe& probe : kProbes) {
-            EXPECT_EQ(classic.at(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
-        }
+    for (int frame = 1; frame <= 2; ++frame) {
+        expectFrameShowsProbes("frame", frame, 1280, 800, 4);
+        expectFrameShowsProbes("classic", frame, 320, 200, 1);
     }
     EXPECT_FALSE(fs::exists(dumped("frame_00003.png")));
     EXPECT_FALSE(fs::exists(dumped("frame_00001.png.tmp")));

@@ -1,0 +1,3 @@
+#include "EmulatorHandler.h"
+
+EmulatorHandler* currentEmulatorHandler = nullptr;

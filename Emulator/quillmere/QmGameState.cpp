@@ -46,16 +46,3 @@ void QmGameState::stopMusic()
 }
 
 void QmGameState::buildPartSfxTable() {}
-
-void QmGameState::setChapterReached(int chapter)
-{
-    if (chapter < 0 || chapter >= 64) {
-        return;
-    }
-    chapterBits[chapter / 32] |= 1u << (chapter % 32);
-    if (chapter > lastChapter) {
-        lastChapter = chapter;
-    }
-}
-
-void QmGameState::saveProgression() { ++progressionWrites; }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "QmProgressWatcher.h"
+
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // One request per VM sound channel 0-3, written by the VM and the sound
@@ -36,8 +40,6 @@ public:
     void requestMusic(int16_t musicId);
     void stopMusic();
     void buildPartSfxTable();
-    void setChapterReached(int chapter);
-    void saveProgression();
 
     std::string gamePath;
     std::array<SoundRequest, kSoundChannelCount> soundRequests{};
@@ -45,7 +47,47 @@ public:
     std::array<uint32_t, 2> chapterBits{};
     int32_t ambienceKind = 1;
     int32_t musicId = -1;
-    int32_t progressionWrites = 0;
+
+    // ---- Progress watcher, save states and the progression file ----
+    enum SaveRequest : int32_t { kNoRequest = 0, kSaveRequested = 1, kLoadRequested = 2, kStateLoaded = 3 };
+
+    // "progression.dat": chapter bits, last chapter and the watcher's
+    // persistent part (QmProgression.cpp).
+    void loadProgression();
+    void saveProgression();
+    void setChapterReached(int chapter);
+    void resetProgression();
+    std::string progressionPath() const;
+    // The store client's install folder, looked up once on the main thread by
+    // the front end; empty when there is no client. The progression file lives
+    // there when it is set, else in the game folder.
+    void setStoreInstallFolder(std::string folder);
+
+    // Save slots "SAVE_%02d.DAT" in the game folder (QmSaveState.cpp).
+    void saveStateToSlot(int slot);
+    void writeStateFile(const std::string& name);
+    bool loadStateFromSlot(const std::string& name);
+    // The folder of save slots (and of the progression file without a store
+    // client), made when missing; empty when it cannot be found or made.
+    static std::string gameFolder();
+
+    QmProgressWatcher watcher;
+    bool gameStarted = false;
+    bool musicRemastering = true;
+    int32_t loadedStateChapter = 1;
+    std::atomic<int32_t> saveSlot{-1};
+    std::atomic<int32_t> saveRequest{kNoRequest};
+    // The slot loaded last; 0 also stands for none, so slot 0 is never
+    // reloaded after a death.
+    int32_t rememberedSlot = 0;
+
+private:
+    std::mutex progressionMutex_;
+    std::string storeInstallFolder_;
+    // Set when "progression.dat" exists but is short or bad: it is then kept
+    // as it is for the rest of the run (a reset still replaces it).
+    bool progressionRejected_ = false;
+    // ---- end of progress, save states and progression ----
 
 private:
     QmGameState();

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class QmEngine;
+
+namespace qmsave {
+class Reader;
+class Writer;
+} // namespace qmsave
+
+// Watches the VM from outside, after every display update: raises one-shot
+// achievement flags, counts deaths, keeps the per-death triggers that select a
+// tip picture and follows the ending sequence. The persistent part (death
+// count, achievement, first-death and tip flags) lives in the progression
+// file; the 256-byte per-play block lives in save states.
+//
+// The worker alone runs update(); the main thread reads the flags, the death
+// state and the triggers and sets tip shown flags, so all of them are atomic.
+class QmProgressWatcher {
+public:
+    static constexpr int32_t kCheckWord = 0x14AB1;
+    static constexpr int kAchievementCount = 13;
+    static constexpr int kTipFlagCount = 10;
+    static constexpr size_t kFlagByteCount = 30;
+    static constexpr size_t kPersistentSize = 4 + kFlagByteCount;
+    static constexpr size_t kBlockSize = 256;
+    static constexpr size_t kSessionSize = 4 + kBlockSize + 4;
+
+    enum Achievement : int {
+        kExplorer = 0,
+        kTheEnd = 1,
+        kSurvivor = 2,
+        kSecretUfo = 3,
+        kFirstShield = 4,
+        kFirstMegaShoot = 5,
+        kEscapeWater = 6,
+        kGladiator = 7,
+        kLastBattle = 8,
+        kWarrior = 9,
+        kDetermination = 10,
+        kFreeFall = 11,
+        kCowboy = 12,
+    };
+
+    // The int32 fields of the per-play block, by their index (byte offset / 4).
+    enum Field : int {
+        kDeathState = 0,
+        kCounterValue = 2,
+        kCounterState = 3,
+        kExplorerState = 5,
+        kTheEndState = 7,
+        kCowboyState = 8,
+        kEscapeWaterState = 9,
+        kPreviousC1 = 10,
+        kLiftFlag = 11,
+        kLiftState = 12,
+        kTouchSteering = 13,
+        kPrevious18 = 14,
+        kPart16005State = 15,
+        kLastVar01 = 17,
+        kLastVar01Before = 18,
+        kTouchZone = 19,
+        kPrevious67 = 20,
+        kFreeFallState = 21,
+        kZone6Trigger = 22,
+        kFirstTrapTrigger = 23,
+        kPoolTrigger = 24,
+        kClimbTrigger = 25,
+        kPreviousE3 = 26,
+        kPart16004Trigger = 27,
+        kArmedTrigger = 28,
+        kUnarmedTrigger = 29,
+        kSteeringTrigger = 30,
+        kPreviousTouchSteering = 31,
+        kPoolFlag = 32,
+        kEndSequenceState = 33,
+    };
+    static constexpr int kBlockWords = static_cast<int>(kBlockSize / 4);
+
+    enum DeathState : int32_t { kNoDeath = 0, kDeathBegan = 1, kDeathInProgress = 2 };
+
+    QmProgressWatcher();
+    QmProgressWatcher(const QmProgressWatcher&) = delete;
+    QmProgressWatcher& operator=(const QmProgressWatcher&) = delete;
+
+    // Points the watcher at a VM and its variables (null: update does nothing).
+    void setEngine(QmEngine* engine);
+    QmEngine* engine() const { return engine_; }
+
+    // One evaluation, after the VM's display update.
+    void update();
+
+    // Persistent part: death count, then the 30 flag bytes.
+    void writePersistent(qmsave::Writer& out) const;
+    void readPersistent(qmsave::Reader& in);
+    void resetPersistent();
+
+    // Per-play block framed by the check word (264 bytes); reading skips both
+    // check words.
+    void writeSession(qmsave::Writer& out) const;
+    void readSession(qmsave::Reader& in);
+    void resetSession();
+
+    int32_t field(Field f) const { return block_[f].load(std::memory_order_relaxed); }
+    void setField(Field f, int32_t value) { block_[f].store(value, std::memory_order_relaxed); }
+    int32_t deathState() const { return field(kDeathState); }
+    int32_t deathCount() const { return deathCount_.load(std::memory_order_relaxed); }
+    void setDeathCount(int32_t count) { deathCount_.store(count, std::memory_order_relaxed); }
+    bool achievement(int index) const;
+    bool firstDeathSeen() const { return flagBytes_[kFirstDeathByte].load(std::memory_order_relaxed) != 0; }
+    bool tipShown(int index) const;
+    void setTipShown(int index);
+
+private:
+    static constexpr size_t kFirstDeathByte = 14;
+    static constexpr size_t kFirstTipByte = 16;
+
+    int16_t var(uint8_t index) const { return vars_[index]; }
+    bool varIn(uint8_t index, int low, int high) const { return var(index) >= low && var(index) <= high; }
+    // Bit newly set in var 0xC1 since the previous value kept in the block.
+    bool c1BitNewlySet(int16_t bit) const { return (var(0xC1) & bit) && !(field(kPreviousC1) & bit); }
+    void raise(int index);
+
+    void updateTouchSteering();
+    void updateLift();
+    void updatePart16003();
+    void updateCounterRun();
+    void updatePart16004Warrior();
+    void updatePart16006();
+    void updatePart16007();
+    void updateSurvivor();
+    void updatePart16005();
+    void updatePart16004Achievements();
+    void updatePoolTrigger();
+    void updateClimbTrigger();
+    void updateDeathTriggers();
+    void updatePoolFlag();
+    void updateDeathState();
+    void setTrigger(Field trigger, int32_t value, const char* tip);
+
+    std::atomic<int32_t> deathCount_{0};
+    std::array<std::atomic<uint8_t>, kFlagByteCount> flagBytes_{};
+    std::array<std::atomic<int32_t>, kBlockWords> block_{};
+    QmEngine* engine_ = nullptr;
+    int16_t* vars_ = nullptr;
+    int32_t checkWord_ = kCheckWord;
+};

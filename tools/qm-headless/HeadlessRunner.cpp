@@ -4,7 +4,9 @@
 
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmResources.h"
+#include "QmSaveState.h"
 #include "QmTrace.h"
 
 #include <cstdio>
@@ -129,17 +131,29 @@ void runHeadless(const HeadlessOptions& options)
     }
 
     loadTextLines(kLanguageEnglish);
+    QmGameState& state = QmGameState::instance();
     auto game = std::make_unique<CQmInterfaceEx>(kRenderHeight, *options.part, options.checkpoint, false);
     currentInterface = game.get();
+    state.gameStarted = true;
+    state.watcher.setEngine(game->engine.get());
+    if (options.load && !state.loadStateFromSlot(qmsave::slotFileName(*options.load))) {
+        throw DataError("cannot load save slot " + std::to_string(*options.load));
+    }
     for (int frame = 1; frame <= options.frames; ++frame) {
         runUntilDisplayed(*game->engine);
+        state.watcher.update();
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
         if (dumpFolder && frame % options.every == 0) {
             dumpFrame(*dumpFolder, frame, *game);
         }
+        if (options.saveAt && options.saveAt->frame == frame) {
+            state.saveStateToSlot(options.saveAt->slot);
+        }
     }
+    state.watcher.setEngine(nullptr);
+    currentInterface = nullptr;
     std::fflush(stdout);
     setTraceSink(nullptr);
 }

@@ -196,9 +196,15 @@ void QmGameState::startGame(int32_t chapterIndex, int32_t difficulty)
               std::clamp(entry, 0, kChapterCount - 1));
         entry = std::clamp(entry, 0, kChapterCount - 1);
     }
-    startPart = checkpointTable[static_cast<size_t>(entry)].part;
-    startCheckpoint = checkpointTable[static_cast<size_t>(entry)].position;
+    startAt(checkpointTable[static_cast<size_t>(entry)].part, checkpointTable[static_cast<size_t>(entry)].position,
+            difficulty);
+}
 
+void QmGameState::startAt(int32_t part, int32_t checkpoint, int32_t difficulty)
+{
+    completeConstruction();
+    startPart = part;
+    startCheckpoint = checkpoint;
     resetGame();
     readProgression();
     gameStarted = true;

@@ -123,6 +123,10 @@ public:
     void init(const std::string& code, int32_t rate);
     bool beginRunning();
     void startGame(int32_t chapterIndex, int32_t difficulty);
+    // The start of a chapter from its part and checkpoint, without the check
+    // for a return from the settings screen; startGame ends here, and tools
+    // start any part with it.
+    void startAt(int32_t part, int32_t checkpoint, int32_t difficulty);
     void toggleHighResolution();
     void applyDifficulty(int32_t level);
     void createInterface();

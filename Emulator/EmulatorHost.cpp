@@ -204,7 +204,9 @@ void EmulatorHost::joinWorker()
     if (onWorkerThread() || !started_) {
         return;
     }
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
     started_ = false;
 }
 

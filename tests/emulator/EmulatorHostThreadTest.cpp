@@ -115,6 +115,23 @@ TEST_F(HostWorker, PauseResumeAndGameEndRacesEndInExactlyOneOutcomeEach)
     }
     EXPECT_GT(pauseWins, 0);
     EXPECT_GT(endWins, 0);
+    EXPECT_EQ(game.stopsDuringStep, 0);
+}
+
+TEST_F(HostWorker, APauseClearsTheGameInputOnlyOnceTheWorkerHasStopped)
+{
+    std::mt19937 random(16);
+    for (int round = 0; round < 500; ++round) {
+        host.restartRequested = true;
+        ASSERT_TRUE(host.resetSession());
+        const int pauseAt = game.runs + static_cast<int>(random() % 4);
+        while (game.runs < pauseAt && !host.stopped) {
+            std::this_thread::yield();
+        }
+        host.pause();
+        ASSERT_TRUE(host.stopped);
+    }
+    EXPECT_EQ(game.stopsDuringStep, 0);
 }
 
 } // namespace

@@ -39,11 +39,18 @@ public:
         ++startLevels;
         host_.setBlankFrames(blankFramesAtStart);
     }
-    void stop() override { ++stops; }
+    void stop() override
+    {
+        ++stops;
+        if (stepping) {
+            ++stopsDuringStep;
+        }
+    }
     void pause() override { ++workerEnds; }
     int setButtons(int port, uint32_t buttons) override
     {
         if (port == 1) {
+            stepping = true;
             port1Buttons = buttons;
         }
         return 1;
@@ -65,6 +72,7 @@ public:
             }
         }
         lastAllocationWidth = allocationWidth;
+        stepping = false;
     }
 
     std::atomic<int> width{kLargestWidth};
@@ -73,6 +81,9 @@ public:
     std::atomic<int> starts{0};
     std::atomic<int> startLevels{0};
     std::atomic<int> stops{0};
+    // Input cleared while a step was between its input and its frame copy.
+    std::atomic<int> stopsDuringStep{0};
+    std::atomic<bool> stepping{false};
     std::atomic<int> workerEnds{0};
     std::atomic<int> runs{0};
     std::atomic<uint32_t> port1Buttons{0};

@@ -22,8 +22,8 @@ constexpr int32_t kFreeFallLast = 4;
 
 QmProgressWatcher::QmProgressWatcher()
 {
-    resetPersistent();
-    resetSession();
+    clearPersistent();
+    clearSession();
 }
 
 void QmProgressWatcher::setEngine(QmEngine* engine)
@@ -426,7 +426,7 @@ void QmProgressWatcher::readPersistent(qmsave::Reader& in)
     }
 }
 
-void QmProgressWatcher::resetPersistent()
+void QmProgressWatcher::clearPersistent()
 {
     setDeathCount(0);
     for (std::atomic<uint8_t>& byte : flagBytes_) {
@@ -452,7 +452,7 @@ void QmProgressWatcher::readSession(qmsave::Reader& in)
     in.skip(4);
 }
 
-void QmProgressWatcher::resetSession()
+void QmProgressWatcher::clearSession()
 {
     for (std::atomic<int32_t>& word : block_) {
         word.store(0, std::memory_order_relaxed);

@@ -97,17 +97,18 @@ public:
     // Persistent part: death count, then the 30 flag bytes.
     void writePersistent(qmsave::Writer& out) const;
     void readPersistent(qmsave::Reader& in);
-    void resetPersistent();
+    void clearPersistent();
 
     // Per-play block framed by the check word (264 bytes); reading skips both
     // check words.
     void writeSession(qmsave::Writer& out) const;
     void readSession(qmsave::Reader& in);
-    void resetSession();
+    void clearSession();
 
     int32_t field(Field f) const { return block_[f].load(std::memory_order_relaxed); }
     void setField(Field f, int32_t value) { block_[f].store(value, std::memory_order_relaxed); }
     int32_t deathState() const { return field(kDeathState); }
+    int32_t endSequenceState() const { return field(kEndSequenceState); }
     int32_t deathCount() const { return deathCount_.load(std::memory_order_relaxed); }
     void setDeathCount(int32_t count) { deathCount_.store(count, std::memory_order_relaxed); }
     bool achievement(int index) const;

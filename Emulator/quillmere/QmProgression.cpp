@@ -17,14 +17,12 @@ namespace {
 
 constexpr const char* kProgressionFileName = "progression.dat";
 constexpr size_t kProgressionFileSize = 46;
-constexpr int kFirstChapter = 1;
-constexpr int kLastChapter = 35;
 
 static_assert(8 + 4 + QmProgressWatcher::kPersistentSize == kProgressionFileSize);
 
 bool isChapter(int chapter)
 {
-    return chapter >= kFirstChapter && chapter <= kLastChapter;
+    return chapter >= QmGameState::kFirstChapter && chapter <= QmGameState::kLastChapter;
 }
 
 } // namespace
@@ -100,9 +98,9 @@ void QmGameState::setChapterReached(int chapter)
         loadedStateChapter = chapter;
     }
     // A chapter beyond the loaded state's: a death no longer reloads it.
-    if (saveRequest.load(std::memory_order_acquire) == kStateLoaded && loadedStateChapter < chapter) {
-        saveSlot.store(-1, std::memory_order_relaxed);
-        saveRequest.store(kNoRequest, std::memory_order_release);
+    SaveRequest taken = saveRequest.load(std::memory_order_acquire);
+    if (taken.kind == kSaveLoaded && loadedStateChapter < chapter) {
+        saveRequest.compare_exchange_strong(taken, SaveRequest{});
     }
     lastChapter = chapter;
 }
@@ -115,7 +113,7 @@ void QmGameState::resetProgression()
         chapterBits[1] &= ~((1u << (kLastChapter - 31)) - 1);
         lastChapter = kFirstChapter;
         chapterBits[0] |= 1u << kFirstChapter;
-        watcher.resetPersistent();
+        watcher.clearPersistent();
         // The player asked for a fresh progression: it replaces even a file
         // that was found damaged.
         progressionRejected_ = false;

@@ -9,6 +9,9 @@
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "QmTrace.h"
+#include "audio/AudioMgr.h"
+#include "audio/AudioPlayer.h"
 
 #include "shlobj.h"
 #include "windows.h"
@@ -252,6 +255,7 @@ void QmGameState::saveStateToSlot(int slot)
     if (!gameStarted) {
         return;
     }
+    qmTrace("save slot %d", slot);
     if (slot < 0 || slot >= qmsave::kSlotCount) {
         qmLog("save slot %d does not exist", slot);
         return;
@@ -274,9 +278,10 @@ void QmGameState::writeStateFile(const std::string& name)
     watcher.writeSession(out);
     writeSfxPlayerState(out);
     if (musicId != -1) {
+        const AudioPlayer* music = musicPlayerHolder != nullptr ? *musicPlayerHolder : nullptr;
         out.int32(1);
         out.int32(musicId);
-        out.int32(0);
+        out.uint32(music != nullptr ? music->position() : 0);
     } else {
         out.int32(0);
     }
@@ -287,6 +292,7 @@ void QmGameState::writeStateFile(const std::string& name)
 
 bool QmGameState::loadStateFromSlot(const std::string& name)
 {
+    qmTrace("load %s", name.c_str());
     const std::string folder = gameFolder();
     if (folder.empty() || currentInterface == nullptr) {
         return false;
@@ -306,11 +312,15 @@ bool QmGameState::loadStateFromSlot(const std::string& name)
 
     qmsave::Reader in(bytes.data(), bytes.size());
     gameStarted = true;
+    sampleTablePart = kNoSampleTablePart;
+    beginRunning();
     musicRemastering = in.int32() != 0;
     stopMusic();
+    clearSfxTables();
     for (SoundRequest& request : soundRequests) {
         request.command = kSoundNone;
     }
+    buildCommonSfxTable();
     in.skip(4);
     interface.readState(in);
     loadedStateChapter = interface.currentChapter;
@@ -318,10 +328,18 @@ bool QmGameState::loadStateFromSlot(const std::string& name)
     watcher.readSession(in);
     buildPartSfxTable();
     readSfxPlayerState(in);
+    if (audioManager != nullptr) {
+        audioManager->setPlayersVolume(volume);
+    }
     if (in.int32() == 1) {
         const int32_t id = in.int32();
-        in.skip(4);
+        const uint32_t position = in.uint32();
         requestMusic(static_cast<int16_t>(id));
+        // It plays on from there when the update resumes every paused player.
+        if (AudioPlayer* music = musicPlayerHolder != nullptr ? *musicPlayerHolder : nullptr) {
+            music->pause();
+            music->setPosition(position);
+        }
     }
     return true;
 }

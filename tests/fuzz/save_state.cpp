@@ -1,4 +1,4 @@
-// Fuzz target: save-state files for a running game at 320x200. The input
+// Fuzz target: save-state files for a running game. The input
 // either is the file itself (first byte even) or patches a valid save of that
 // game (first byte odd): a little-endian 32-bit length to cut the save to,
 // then records of a 32-bit offset and a byte to write there. A load that
@@ -10,8 +10,10 @@
 #include "QmGameState.h"
 #include "QmProgressWatcher.h"
 #include "QmSaveState.h"
+#include "fmod_standin.h"
 #include "qmdata/BytecodeBuilder.h"
 #include "qmdata/ResourceWriter.h"
+#include "qmdata/TextFileWriter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +27,7 @@
 namespace {
 
 constexpr int kPart = 16001;
-constexpr int kRenderHeight = 200;
-constexpr int kSchedulerCalls = 4;
+constexpr int kFramesAfterLoading = 2;
 constexpr int kFramesBeforeSaving = 3;
 constexpr int32_t kFuzzInstructionLimit = 10000;
 const std::string kGoodSlot = qmsave::slotFileName(0);
@@ -45,7 +46,7 @@ qmdata::Bytes demoPart()
 }
 
 struct Sandbox {
-    std::unique_ptr<CQmInterfaceEx> game;
+    CQmInterfaceEx* game = nullptr;
     std::filesystem::path slotFolder;
     std::vector<uint8_t> goodSave;
 
@@ -55,14 +56,23 @@ struct Sandbox {
         setenv("HOME", (folder / "home").c_str(), 1);
         std::filesystem::create_directories(folder / "home");
         qmdata::writePart(folder, kPart, qmdata::PaletteBank{}, demoPart(), qmdata::Bytes(64, 0));
+        qmdata::writeTextFile(folder, "EN", {"text"});
+        if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
+            std::abort();
+        }
+        // The game state reads its texts from the working folder's data.
+        std::filesystem::current_path(folder);
         QmGameState& state = QmGameState::instance();
-        game = std::make_unique<CQmInterfaceEx>(kRenderHeight, kPart, 0, false);
+        state.init("quilme", 44100);
+        state.beginRunning();
+        state.startAt(kPart, 0, 1);
+        state.resume();
+        game = state.gameInterface.get();
+        // The smallest render size keeps each file, and so each run, small.
+        game->resize(200, 320);
         game->engine->frameInstructionLimit = kFuzzInstructionLimit;
-        currentInterface = game.get();
-        state.gameStarted = true;
-        state.watcher.setEngine(game->engine.get());
         for (int frame = 0; frame < kFramesBeforeSaving; ++frame) {
-            game->engine->runThreads();
+            state.update();
         }
         state.saveStateToSlot(0);
         slotFolder = QmGameState::gameFolder();
@@ -110,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QmGameState& state = QmGameState::instance();
     if (state.loadStateFromSlot(kFuzzSlot)) {
-        for (int call = 0; call < kSchedulerCalls; ++call) {
-            sandbox.game->engine->runThreads();
-            state.watcher.update();
+        for (int frame = 0; frame < kFramesAfterLoading; ++frame) {
+            state.update();
         }
         sandbox.game->convertFrame();
         sandbox.game->convertClassicFrame();

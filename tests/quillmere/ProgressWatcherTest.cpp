@@ -42,8 +42,8 @@ protected:
     void play(const Timeline& timeline)
     {
         SCOPED_TRACE(timeline.name);
-        watcher.resetSession();
-        watcher.resetPersistent();
+        watcher.clearSession();
+        watcher.clearPersistent();
         engine.vars.fill(0);
         for (size_t i = 0; i < timeline.steps.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "step " << i);
@@ -246,8 +246,8 @@ TEST_F(ProgressWatcher, DeterminationAtTheHundredthDeathOnly)
     const Case cases[] = {{98, 1, false}, {98, 2, true}, {100, 1, false}, {150, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.startCount << ", " << c.deaths << " deaths");
-        watcher.resetPersistent();
-        watcher.resetSession();
+        watcher.clearPersistent();
+        watcher.clearSession();
         watcher.setDeathCount(c.startCount);
         for (int death = 0; death < c.deaths; ++death) {
             engine.vars[0xE3] = 1;

@@ -1,13 +1,16 @@
 #include "CQmInterface.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
+#include "QmHostServices.h"
 #include "QmLog.h"
 #include "QmSaveState.h"
 #include "QmVideo.h"
 #include "TempDir.h"
+#include "fmod_standin.h"
 #include "qmdata/BytecodeBuilder.h"
 #include "qmdata/ResourceWriter.h"
 #include "qmdata/SaveStateFile.h"
+#include "qmdata/TextFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,7 @@ Bytes demoPart()
     return code.finish();
 }
 
+// A game started through the game state, as the program starts one.
 class SaveStates : public ::testing::Test {
 protected:
     SaveStates() : cd(dir.path()), state(QmGameState::instance())
@@ -78,40 +82,38 @@ protected:
             }
         }
         qmdata::writePart(dir.path(), kPart, bank, demoPart(), Bytes(64, 0));
+        qmdata::writeTextFile(dir.path(), "EN", {"hello"});
+        EXPECT_EQ(FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL), FMOD_OK);
+        setHostServices(&host);
         setLogSink([this](const std::string& line) { log.push_back(line); });
+        state.init("quilme", 44100);
+        state.beginRunning();
         game = newGame();
-        state.gameStarted = true;
-        state.musicId = -1;
         folder = QmGameState::gameFolder();
     }
     ~SaveStates() override
     {
+        state.resetGame();
         setLogSink(nullptr);
-        state.watcher.setEngine(nullptr);
-        state.gameStarted = false;
-        currentInterface = nullptr;
+        setHostServices(nullptr);
         for (int slot = 0; slot < qmsave::kSlotCount; ++slot) {
             fs::remove(slotPath(slot));
         }
     }
 
-    std::unique_ptr<CQmInterfaceEx> newGame()
+    CQmInterfaceEx* newGame()
     {
-        auto fresh = std::make_unique<CQmInterfaceEx>(800, kPart, 0, false);
-        currentInterface = fresh.get();
-        state.watcher.resetSession();
-        state.watcher.setEngine(fresh->engine.get());
-        return fresh;
+        state.pause();
+        state.startAt(kPart, 0, 1);
+        state.resume();
+        return state.gameInterface.get();
     }
 
     void run(int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            int vmFrames = 0;
-            while (!currentInterface->engine->runThreads()) {
-                ASSERT_LT(++vmFrames, 100) << "no frame shown";
-            }
-            state.watcher.update();
+            state.update();
+            ASSERT_TRUE(state.frameShown);
         }
     }
 
@@ -127,7 +129,8 @@ protected:
     qmtest::TempDir dir;
     qmtest::ScopedChdir cd;
     QmGameState& state;
-    std::unique_ptr<CQmInterfaceEx> game;
+    QmNullHostServices host;
+    CQmInterfaceEx* game = nullptr;
     std::string folder;
     std::vector<std::string> log;
 };
@@ -237,6 +240,37 @@ TEST_F(SaveStates, AcceptsNoDisplayedPageAndNoSegment)
     EXPECT_EQ(snapshot(), bytes);
 }
 
+// Through the update's requests: a load is remembered and taken again after a
+// death; once the slot has gone bad, the failed load clears the request and is
+// not tried again.
+TEST_F(SaveStates, ADeathReloadsTheSlotUntilItFailsOnce)
+{
+    run(2);
+    const Bytes good = snapshot(3);
+    state.postSaveRequest(kSaveLoad, 3);
+    run(1);
+    EXPECT_EQ(state.saveRequest.load().kind, kSaveLoaded);
+    EXPECT_EQ(state.rememberedSlot, 3);
+
+    auto die = [&] {
+        game->engine->vars[0xE3] = 1;
+        run(2);
+        EXPECT_EQ(state.saveRequest.load().kind, kSaveLoad);
+        game->engine->vars[0xE3] = 0;
+        run(2);
+    };
+    die();
+    EXPECT_EQ(state.saveRequest.load().kind, kSaveLoaded);
+    EXPECT_EQ(game->engine->vars[0xE3], 0);
+
+    writeBytes(slotPath(3), Bytes(good.begin(), good.begin() + 100));
+    log.clear();
+    die();
+    run(5);
+    EXPECT_EQ(state.saveRequest.load().kind, kSaveNone);
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST_F(SaveStates, MissingSlotOrNoGameDoesNothing)
 {
     EXPECT_FALSE(state.loadStateFromSlot(qmsave::slotFileName(7)));
@@ -298,8 +332,7 @@ protected:
         state.resetProgression();
         fs::remove(path);
         state.gameStarted = false;
-        state.saveRequest = QmGameState::kNoRequest;
-        state.saveSlot = -1;
+        state.saveRequest.store(SaveRequest{});
     }
 
     qmdata::Progression sample() const
@@ -420,23 +453,18 @@ TEST_F(ProgressionFile, AChapterBeyondTheLoadedStateDropsIt)
         int32_t lastChapter;
     };
     const Case cases[] = {
-        {5, 6, true, QmGameState::kNoRequest, 6},
-        {5, 5, true, QmGameState::kStateLoaded, 5},
-        {5, 4, true, QmGameState::kStateLoaded, 4},
-        {0, 6, true, QmGameState::kStateLoaded, 6}, // the loaded chapter becomes 6 first
-        {5, 6, false, QmGameState::kStateLoaded, 1},
-        {5, 36, true, QmGameState::kStateLoaded, 1},
+        {5, 6, true, kSaveNone, 6},    {5, 5, true, kSaveLoaded, 5},
+        {5, 4, true, kSaveLoaded, 4},  {0, 6, true, kSaveLoaded, 6}, // the loaded chapter becomes 6 first
+        {5, 6, false, kSaveLoaded, 1}, {5, 36, true, kSaveLoaded, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "loaded " << c.loadedChapter << ", reached " << c.chapter);
         state.lastChapter = 1;
         state.gameStarted = c.started;
         state.loadedStateChapter = c.loadedChapter;
-        state.saveSlot = 3;
-        state.saveRequest = QmGameState::kStateLoaded;
+        state.saveRequest.store(SaveRequest{-1, kSaveLoaded});
         state.setChapterReached(c.chapter);
-        EXPECT_EQ(state.saveRequest.load(), c.request);
-        EXPECT_EQ(state.saveSlot.load(), c.request == QmGameState::kNoRequest ? -1 : 3);
+        EXPECT_EQ(state.saveRequest.load().kind, c.request);
         EXPECT_EQ(state.lastChapter, c.lastChapter);
     }
 }

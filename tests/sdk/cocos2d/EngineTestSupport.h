@@ -42,7 +42,7 @@ protected:
     {
         CCScene* scene = CCScene::node();
         scene->addChild(layer);
-        CCDirector::sharedDirector()->runWithScene(scene);
+        CCDirector::sharedDirector()->replaceScene(scene);
         frames(1, 0);
         return layer;
     }

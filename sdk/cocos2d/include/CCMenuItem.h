@@ -9,7 +9,8 @@ class CCLabelTTF;
 class CCSprite;
 
 // Something a menu can activate: a target and a selector, called with the
-// item when the item is enabled.
+// item when the item is enabled. The target is not retained (it is usually
+// the screen that owns the item); it is kept alive only during the call.
 class CCMenuItem : public CCNode {
 public:
     CCMenuItem();
@@ -30,7 +31,7 @@ public:
     void setTarget(CCObject* target, SEL_MenuHandler selector);
 
 protected:
-    CCObject* m_pListener = nullptr; // retained
+    CCObject* m_pListener = nullptr;
     SEL_MenuHandler m_pfnSelector = nullptr;
     bool m_bIsEnabled = true;
     bool m_bIsSelected = false;

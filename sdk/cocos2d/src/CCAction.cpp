@@ -48,8 +48,10 @@ CCCallFunc::~CCCallFunc()
 void CCCallFunc::update(ccTime t)
 {
     (void)t;
-    if (m_pSelectorTarget && m_pCallFunc)
-        (m_pSelectorTarget->*m_pCallFunc)();
+    CCObject* target = m_pSelectorTarget;
+    SEL_CallFunc selector = m_pCallFunc;
+    if (target && selector)
+        (target->*selector)();
 }
 
 CCCallFuncN* CCCallFuncN::actionWithTarget(CCObject* target, SEL_CallFuncN selector)
@@ -65,8 +67,11 @@ CCCallFuncN* CCCallFuncN::actionWithTarget(CCObject* target, SEL_CallFuncN selec
 void CCCallFuncN::update(ccTime t)
 {
     (void)t;
-    if (m_pSelectorTarget && m_pCallFuncN)
-        (m_pSelectorTarget->*m_pCallFuncN)(m_pTarget);
+    CCObject* target = m_pSelectorTarget;
+    SEL_CallFuncN selector = m_pCallFuncN;
+    CCNode* node = m_pTarget;
+    if (target && selector)
+        (target->*selector)(node);
 }
 
 CCPlace* CCPlace::actionWithPosition(const CCPoint& position)

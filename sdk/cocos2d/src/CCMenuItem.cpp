@@ -13,10 +13,7 @@ CCMenuItem::CCMenuItem()
     setAnchorPoint(ccp(0.5f, 0.5f));
 }
 
-CCMenuItem::~CCMenuItem()
-{
-    CC_SAFE_RELEASE(m_pListener);
-}
+CCMenuItem::~CCMenuItem() = default;
 
 CCMenuItem* CCMenuItem::itemWithTarget(CCObject* target, SEL_MenuHandler selector)
 {
@@ -36,8 +33,6 @@ bool CCMenuItem::initWithTarget(CCObject* target, SEL_MenuHandler selector)
 
 void CCMenuItem::setTarget(CCObject* target, SEL_MenuHandler selector)
 {
-    CC_SAFE_RETAIN(target);
-    CC_SAFE_RELEASE(m_pListener);
     m_pListener = target;
     m_pfnSelector = selector;
 }

@@ -65,6 +65,7 @@ TEST_F(SchedulerTest, TimersFireByIntervalOverFixedFrames)
 TEST_F(SchedulerTest, TimersFireWhetherOrNotTheirNodeRunsAndRepeatUntilUnscheduled)
 {
     Counter* counter = Counter::make();
+    counter->retain();
     ASSERT_FALSE(counter->getIsRunning());
     scheduler()->scheduleSelector(schedule_selector(Counter::tick), counter, 0, false, false);
     frames(3);
@@ -73,6 +74,7 @@ TEST_F(SchedulerTest, TimersFireWhetherOrNotTheirNodeRunsAndRepeatUntilUnschedul
     scheduler()->unscheduleSelector(schedule_selector(Counter::tick), counter);
     frames(2);
     EXPECT_EQ(counter->fired, 3);
+    counter->release();
 }
 
 TEST_F(SchedulerTest, SchedulingAgainOnlyChangesTheInterval)
@@ -114,14 +116,17 @@ TEST_F(SchedulerTest, TimersAddedDuringATickFirstRunOnTheNextTick)
         }
     };
     auto* adder = new Adder();
-    adder->counter = Counter::make();
+    Counter* counter = Counter::make();
+    counter->retain();
+    adder->counter = counter;
     scheduler()->scheduleSelector(schedule_selector(Adder::add), adder, 0, false);
-    adder->release();
+    adder->release(); // held by the scheduler until it unschedules itself
     frames(1);
-    EXPECT_EQ(adder->counter->fired, 0);
+    EXPECT_EQ(counter->fired, 0);
     frames(1);
-    EXPECT_EQ(adder->counter->fired, 1);
-    scheduler()->unscheduleAllSelectorsForTarget(adder->counter);
+    EXPECT_EQ(counter->fired, 1);
+    scheduler()->unscheduleAllSelectorsForTarget(counter);
+    counter->release();
 }
 
 TEST_F(SchedulerTest, UpdatesRunByPriorityAndPausedTargetsWait)
@@ -161,12 +166,14 @@ TEST_F(SchedulerTest, AnInstalledSchedulerCanDropOneShotTimersAndStillRunsAction
 {
     CCScheduler::setSharedScheduler(new OneShotScheduler());
     Counter* counter = Counter::make();
+    counter->retain();
     scheduler()->scheduleSelector(schedule_selector(Counter::tick), counter, 0, false, false);
     CCNode* mover = runLayer(CCLayer::node());
     mover->runAction(CCMoveBy::actionWithDuration(1, ccp(8, 0)));
     frames(3, 0.25f);
     EXPECT_EQ(counter->fired, 1);
     EXPECT_EQ(mover->getPosition().x, 4);
+    counter->release();
     CCDirector::sharedDirector()->purgeDirector();
     CCScheduler::setSharedScheduler(nullptr);
 }

@@ -128,6 +128,7 @@ TEST_F(NodeTest, ChildrenRemovedWhileTheirParentWalksItsChildren)
     layer->addChild(sibling);
     layer->addChild(CCNode::node());
     remover->release();
+    CCPoolManager::getInstance()->finalize(); // the layer holds the only references
     // Both the scene change and a plain removal walk the layer's children.
     CCDirector::sharedDirector()->replaceScene(CCScene::node());
     frames(1);
@@ -138,7 +139,15 @@ TEST_F(NodeTest, ChildrenRemovedWhileTheirParentWalksItsChildren)
     second->addChild(again);
     second->addChild(again->sibling);
     again->release();
+    CCPoolManager::getInstance()->finalize();
     second->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(second->getChildrenCount(), 0u);
+
+    // A plain removal of a child that only its parent holds.
+    CCNode* lone = CCNode::node();
+    second->addChild(lone);
+    CCPoolManager::getInstance()->finalize();
+    second->removeChild(lone, true);
     EXPECT_EQ(second->getChildrenCount(), 0u);
 }
 

@@ -118,6 +118,11 @@ public:
 // opened on first use).
 void installBackend(std::unique_ptr<Backend> backend);
 
+// Gives the desktop its mode back when a switched mode is shown (the exit
+// paths call it; a backend calls it when its display connection is lost).
+// Safe to call more than once.
+void restoreDisplayNow();
+
 // The GLFW window system.
 std::unique_ptr<Backend> makeGlfwBackend();
 

@@ -133,7 +133,6 @@ std::wstring foldName(LPCWSTR name);
 // handlers once.
 void armDisplayRestore(Backend& backend);
 void disarmDisplayRestore();
-void restoreDisplayNow();
 
 // Monotonic nanoseconds of the installed clock.
 int64_t clockNanoseconds();

@@ -117,10 +117,13 @@ void Desktop::applyDisplayMode(Window& window)
     if (&window != firstWindow()) {
         return; // only the program's first window goes full screen
     }
-    if (switchedMode && window.visible() && !window.onMonitor) {
-        armDisplayRestore(*backend_);
-        backend_->setFullScreen(window.backendWindow, *switchedMode);
-        window.onMonitor = true;
+    if (switchedMode && window.visible()) {
+        if (!window.onMonitor || !(appliedMode_ == *switchedMode)) {
+            armDisplayRestore(*backend_);
+            backend_->setFullScreen(window.backendWindow, *switchedMode);
+            window.onMonitor = true;
+            appliedMode_ = *switchedMode;
+        }
     } else if (!switchedMode && window.onMonitor) {
         leaveMonitor(window);
     }

@@ -130,12 +130,6 @@ LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD flags)
         return DISP_CHANGE_BADMODE;
     }
     if (!(flags & CDS_TEST)) {
-        if (state.switchedMode && !(*state.switchedMode == *found)) {
-            // A different mode: the window system takes it from a window again.
-            if (win32::Window* window = state.firstWindow()) {
-                state.leaveMonitor(*window);
-            }
-        }
         state.switchedMode = found;
         applyToWindows();
     }

@@ -109,6 +109,7 @@ private:
     bool opened_ = false;
     bool available_ = false;
     uintptr_t nextHandle_ = 0x100;
+    VideoMode appliedMode_; // the mode the window system shows while a window is on the monitor
     std::map<HWND, std::pair<WPARAM, LPARAM>> reportedSize_;
 };
 

@@ -84,12 +84,21 @@ TEST_F(FakeDesktop, ASwitchBeforeTheWindowShowsTakesEffectWhenItShows)
     // On the monitor the record follows the program, the window system's window the mode.
     first = script->calls.size();
     SetWindowPos(window, nullptr, 5, 5, 800, 600, 0);
+    win32::Event size;
+    size.kind = win32::Event::Kind::Size;
+    size.width = 1024;
+    size.height = 768;
+    queue(size);
+    drain();
     EXPECT_TRUE(callsSince(first).empty());
     RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 800);
+    DEVMODEW other = modeOf(800, 600);
+    ASSERT_EQ(ChangeDisplaySettingsW(&other, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    ASSERT_EQ(ChangeDisplaySettingsW(&other, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL); // already shown
     ChangeDisplaySettingsW(nullptr, 0);
-    EXPECT_THAT(callsSince(first), ElementsAre("windowed 1 800x600 at 5,5"));
+    EXPECT_THAT(callsSince(first), ElementsAre("fullscreen 1 800x600@60", "windowed 1 800x600 at 5,5"));
 }
 
 TEST_F(FakeDesktop, NoMonitorFailsTheSwitch)

@@ -77,6 +77,7 @@ TEST_F(FakeDesktop, KeysBecomeVirtualKeyCodesLettersAndPunctuationByTheLayout)
         {GLFW_KEY_SEMICOLON, "m", 'M', false},
         {GLFW_KEY_M, ",", VK_OEM_COMMA, false},
         {GLFW_KEY_1, "&", '1', false}, // digits stay digits
+        {GLFW_KEY_6, "-", '6', false},
         {GLFW_KEY_9, "", '9', false},
         {GLFW_KEY_SLASH, "", VK_OEM_2, false},
         {GLFW_KEY_SPACE, " ", VK_SPACE, false},

@@ -3,11 +3,13 @@
 // files that are not, or not wholly, PNGs.
 #include "GlTest.h"
 #include "PngFiles.h"
+#include "QmLog.h"
 #include "TempDir.h"
 #include "Texture.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -214,12 +216,17 @@ TEST_F(PngTextureTest, FilesThatAreNotWholePngsGiveAnEmptyTexture)
     Texture loaded = load(whole);
     ASSERT_NE(loaded.name, 0u) << "the untruncated file loads";
     releaseTexture(loaded);
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string& line) { logged.push_back(line); });
     for (const auto& [name, bytes] : cases) {
         Texture texture = load(bytes);
         EXPECT_EQ(texture.name, 0u) << name;
         EXPECT_EQ(texture.width, 0) << name;
         EXPECT_EQ(texture.height, 0) << name;
     }
+    setLogSink({});
+    // The oversized header is refused before its pixel memory is taken.
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "cannot decode PNG: 8000x8000 is too large"), logged.end());
     Texture missing;
     loadPngTexture(missing, nullptr);
     EXPECT_EQ(missing.name, 0u);

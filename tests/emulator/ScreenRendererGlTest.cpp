@@ -49,6 +49,10 @@ TEST_F(RendererPrograms, EachProgramBuildsFromTheProjectFiles)
         GLint sampler = -1;
         glGetUniformiv(program, glGetUniformLocation(program, "sampler"), &sampler);
         EXPECT_EQ(sampler, 0) << name;
+        if (std::string(name) == "scanline") {
+            glGetUniformiv(program, glGetUniformLocation(program, "scanline_sampler"), &sampler);
+            EXPECT_EQ(sampler, 1) << "the mask's unit";
+        }
         glUseProgram(0);
         glDeleteProgram(program);
     }
@@ -377,7 +381,14 @@ struct EngineState {
 
 TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
 {
-    // An engine state unlike the renderer's own.
+    // An engine state unlike the renderer's own, with stacks of its own that a
+    // pop without a push would eat into.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     GLuint engineTextures[2];
     glGenTextures(2, engineTextures);
     glActiveTexture(GL_TEXTURE1);
@@ -422,14 +433,13 @@ TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
     renderer.onLeaveGameMode();
     EXPECT_EQ(EngineState::capture(), before) << "after a later game turn";
 
-    glDisable(GL_DEPTH_TEST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(2, engineTextures);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 } // namespace

@@ -16,9 +16,11 @@ constexpr size_t kSignatureSize = 8;
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 constexpr png_uint_32 kMaxCachedChunks = 64;
 
-void logPngError(png_structp, png_const_charp message)
+// Must not return: libpng would then print the message itself and jump.
+void logPngError(png_structp png, png_const_charp message)
 {
     qmLog("cannot decode PNG: %s", message);
+    png_longjmp(png, 1);
 }
 
 void ignorePngWarning(png_structp, png_const_charp) {}

@@ -14,7 +14,9 @@ void recordGlfwError(int, const char* description)
     lastGlfwError = description ? description : "unknown GLFW error";
 }
 
-// Owns the window; destroyed with the process's statics.
+// The window lives until the process ends: destroying it would unload the GL
+// driver, whose remaining allocations the leak checker could then no longer
+// trace to it.
 struct HiddenWindow {
     GlStatus status;
     GLFWwindow* window = nullptr;
@@ -47,22 +49,14 @@ struct HiddenWindow {
         }
         status.available = true;
     }
-
-    ~HiddenWindow()
-    {
-        if (window) {
-            glfwDestroyWindow(window);
-        }
-        glfwTerminate();
-    }
 };
 
 } // namespace
 
 const GlStatus& glContext()
 {
-    static HiddenWindow hidden;
-    return hidden.status;
+    static HiddenWindow* const hidden = new HiddenWindow();
+    return hidden->status;
 }
 
 RenderTarget::RenderTarget(int width, int height) : width(width), height(height)

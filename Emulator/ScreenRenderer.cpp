@@ -1,6 +1,7 @@
 #include "ScreenRenderer.h"
 
 #include "EmulatorBase.h"
+#include "OverlayImage.h"
 #include "PngDecoder.h"
 #include "QmLog.h"
 #include "ScreenMetrics.h"
@@ -8,8 +9,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -427,4 +430,17 @@ void ScreenRenderer::updateUniforms()
     // The hud tints pictures by the current colour; a caption that draws in
     // colour sets it for itself, so each frame's overlays start from white.
     glColor4f(1, 1, 1, 1);
+}
+
+void ScreenRenderer::drawOverlayImage(OverlayImage& overlay, int32_t width, int32_t height)
+{
+    if (!overlay.hidden) {
+        if (!overlay.texture) {
+            overlay.texture = std::make_unique<Texture>();
+            loadPngTexture(*overlay.texture, std::fopen(overlay.path.c_str(), "rb"));
+        }
+        setOpacityUniform(overlay.opacity());
+        drawTextureQuad(*overlay.texture, 0, 0, static_cast<float>(width), static_cast<float>(height));
+    }
+    overlay.animate();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class EmulatorBase;
+struct OverlayImage;
 
 // Where the frame is drawn, in window pixels (origin bottom left, as GL).
 struct ViewportRect {
@@ -92,6 +93,10 @@ public:
     void drawFrame();
     // Leaves the hud program in use for the overlays, its uniforms current.
     void updateUniforms();
+    // One entry of the host's overlay list, over the whole window of
+    // width x height: unless hidden, its picture (loaded on first use) at its
+    // opacity; then, hidden or not, one step of its animation.
+    void drawOverlayImage(OverlayImage& overlay, int32_t width, int32_t height);
 
     // The renderer's record; the overlay drawers read hudProgram and the
     // viewport size.

@@ -1,6 +1,7 @@
 // The renderer on real GL (Mesa under Xvfb): the project's programs, broken
 // program files, the letterboxed frame, Scale2x, the scanline mask, the hud
 // overlay quad and the engine's GL state across game mode.
+#include "OverlayImage.h"
 #include "PngFiles.h"
 #include "RendererFixture.h"
 #include "Texture.h"
@@ -324,6 +325,43 @@ TEST_F(RendererDrawing, HudQuadIsPlacedInWindowPixelsFromTheTop)
     EXPECT_EQ(faded[2], 0);
     renderer.onLeaveGameMode();
     releaseTexture(tip);
+}
+
+TEST_F(RendererDrawing, OverlayEntriesLoadOnFirstDrawAndAnimate)
+{
+    qmtest::writeBytes("overlay.png", qmtest::pngBytes({1, 1, PNG_COLOR_TYPE_RGB, 8, {0, 255, 0}, {}, {}, {}}));
+    ScreenRenderer renderer;
+    start(renderer, 8, 8, 8, 8);
+    renderer.uploadFrame(std::vector<uint8_t>(8 * 8 * 4, 0).data());
+    renderer.drawFrame();
+    renderer.updateUniforms();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    OverlayImage fading;
+    fading.path = "overlay.png";
+    fading.alpha = 128;
+    renderer.drawOverlayImage(fading, 8, 8);
+    ASSERT_TRUE(fading.texture);
+    EXPECT_NE(fading.texture->name, 0u);
+    EXPECT_NEAR(target->pixel(4, 4)[1], 128, 1) << "drawn at its opacity over the whole window";
+    EXPECT_EQ(fading.alpha, 132);
+
+    OverlayImage hidden;
+    hidden.path = "overlay.png";
+    hidden.hidden = true;
+    hidden.blink = true;
+    renderer.drawOverlayImage(hidden, 8, 8);
+    EXPECT_FALSE(hidden.texture) << "not loaded while hidden";
+    EXPECT_EQ(hidden.alpha, 4) << "animated while hidden";
+
+    OverlayImage missing;
+    missing.path = "nowhere.png";
+    renderer.drawOverlayImage(missing, 8, 8);
+    ASSERT_TRUE(missing.texture);
+    EXPECT_EQ(missing.texture->name, 0u);
+    renderer.onLeaveGameMode();
+    releaseTexture(*fading.texture);
 }
 
 // The engine's state that game mode must give back.

@@ -1,7 +1,8 @@
 #pragma once
 
-// One picture of the host's overlay list, drawn over the game picture with its
-// own fade-in or blinking opacity.
+// An entry of the host's overlay list, drawn over the game frame until the
+// first button press of the process, with its own fade-in or blinking
+// opacity.
 
 #include "Texture.h"
 
@@ -10,7 +11,7 @@
 #include <string>
 
 struct OverlayImage {
-    std::unique_ptr<Texture> texture; // loaded on first draw; empty when the file cannot be read
+    std::shared_ptr<Texture> texture; // loaded on first draw; empty when the file cannot be read
     bool hidden = false;
     bool blink = false;
     int32_t alpha = 0; // opacity in 1/255 steps; its sign is the blink direction

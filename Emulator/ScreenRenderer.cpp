@@ -436,7 +436,7 @@ void ScreenRenderer::drawOverlayImage(OverlayImage& overlay, int32_t width, int3
 {
     if (!overlay.hidden) {
         if (!overlay.texture) {
-            overlay.texture = std::make_unique<Texture>();
+            overlay.texture = std::make_shared<Texture>();
             loadPngTexture(*overlay.texture, std::fopen(overlay.path.c_str(), "rb"));
         }
         setOpacityUniform(overlay.opacity());

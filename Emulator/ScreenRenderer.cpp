@@ -1,6 +1,7 @@
 #include "ScreenRenderer.h"
 
 #include "EmulatorBase.h"
+#include "EmulatorHost.h"
 #include "OverlayImage.h"
 #include "PngDecoder.h"
 #include "QmLog.h"
@@ -115,13 +116,80 @@ FrameQuad frameQuad(const ViewportRect& viewport, int32_t screenWidth, int32_t s
 
 ScreenRenderer& ScreenRenderer::instance()
 {
-    // Never destroyed: GL objects outlive nothing but the context, which ends
-    // with the process.
-    static ScreenRenderer* const renderer = new ScreenRenderer();
+    // Never destroyed: its GL objects end with the context, at process exit.
+    static ScreenRenderer* const renderer = new ScreenRenderer(&EmulatorHost::instance());
     return *renderer;
 }
 
-ScreenRenderer::ScreenRenderer() = default;
+ScreenRenderer::ScreenRenderer(EmulatorHost* host) : host_(host)
+{
+    if (host_) {
+        linearFiltering = host_->config.linearFiltering;
+        filterIndex = std::clamp(host_->config.filterIndex, 0, kFilterCount - 1);
+    }
+}
+
+EmulatorHost& ScreenRenderer::host()
+{
+    if (!host_) {
+        host_ = &EmulatorHost::instance();
+    }
+    return *host_;
+}
+
+bool ScreenRenderer::drawEmulatorFrame()
+{
+    EmulatorHost& emulator = host();
+    EmulatorBase* game = emulator.game();
+    if (!game || glUnavailable_) {
+        return false;
+    }
+    if (!ready) {
+        if (!initGL(*game)) {
+            glUnavailable_ = true;
+            return false;
+        }
+        emulator.resetSession();
+        emulator.startThread();
+    } else if (emulator.restartRequested.load()) {
+        if (!emulator.resetSession()) {
+            return false;
+        }
+        emulator.startThread();
+    }
+    bool fresh = emulator.presentNewestFrame(
+        [this](const uint8_t* pixels, int32_t width, int32_t height) { uploadFrame(pixels, width, height); });
+    if (!fresh) {
+        return false;
+    }
+    drawFrame();
+    updateUniforms();
+    game->postFrame();
+    if (!game->drawOverlay()) {
+        drawOverlays();
+    }
+    return true;
+}
+
+void ScreenRenderer::drawOverlays()
+{
+    EmulatorHost& emulator = host();
+    if (emulator.inputSeen.load()) {
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!(emulator.controlMode == 1 && emulator.runMode != RunLiveInterrupt)) {
+        std::lock_guard<std::mutex> lock(emulator.overlayLock);
+        for (auto& entry : emulator.overlays) {
+            drawOverlayImage(entry.second, emulator.screenWidth, emulator.screenHeight);
+        }
+        if (EmulatorBase* game = emulator.game()) {
+            game->drawGameOverlay();
+        }
+    }
+    glDisable(GL_BLEND);
+}
 
 bool ScreenRenderer::initGL(EmulatorBase& game)
 {
@@ -176,6 +244,7 @@ void ScreenRenderer::onEnterGameMode()
         glGetIntegerv(GL_CURRENT_PROGRAM, &programBeforePush_);
     }
     pushGLState();
+    host().startThread();
 }
 
 void ScreenRenderer::onLeaveGameMode()
@@ -184,6 +253,7 @@ void ScreenRenderer::onLeaveGameMode()
         return;
     }
     popGLState();
+    host().stopThread();
 }
 
 void ScreenRenderer::pushGLState()
@@ -390,14 +460,16 @@ void ScreenRenderer::setSizeUniforms(uint32_t program)
                 static_cast<float>(screenHeight));
 }
 
-void ScreenRenderer::uploadFrame(const uint8_t* pixels)
+void ScreenRenderer::uploadFrame(const uint8_t* pixels, int32_t width, int32_t height)
 {
-    if (!pixels || sourceWidth <= 0 || sourceHeight <= 0) {
+    // The frame's own size, not sourceWidth x sourceHeight: a frame copied just
+    // before a resolution change arrives with the other size's rows.
+    if (!pixels || width <= 0 || height <= 0 || width > textureWidth || height > textureHeight) {
         return;
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frameTexture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sourceWidth, sourceHeight, framePixelFormat, framePixelType, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, framePixelFormat, framePixelType, pixels);
 }
 
 void ScreenRenderer::drawFrame()

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class EmulatorBase;
+class EmulatorHost;
 struct OverlayImage;
 
 // Where the frame is drawn, in window pixels (origin bottom left, as GL).
@@ -60,7 +61,9 @@ public:
     // The process's renderer, built on first use and never torn down.
     static ScreenRenderer& instance();
 
-    ScreenRenderer();
+    // Presents the frames of `host`; null: the process's host, taken on first
+    // use.
+    explicit ScreenRenderer(EmulatorHost* host = nullptr);
     ScreenRenderer(const ScreenRenderer&) = delete;
     ScreenRenderer& operator=(const ScreenRenderer&) = delete;
 
@@ -69,7 +72,17 @@ public:
     // ready) when OpenGL 2.0 is not available.
     bool initGL(EmulatorBase& game);
 
-    // Game-mode changes; nothing before initGL.
+    // The presentation turn of each idle loop turn in game mode: on the first
+    // call initGL and the host's first run reset; then, when the host has a
+    // frame not presented yet, the frame, then the game core's overlays or
+    // the host's. True when a frame was drawn (the buffers are then swapped).
+    bool drawEmulatorFrame();
+    // The host's overlays and the on-screen controls, unless a button was
+    // pressed in this process.
+    void drawOverlays();
+
+    // Game-mode changes, nothing before initGL: push the GL state and start
+    // the worker / pop the GL state and stop the worker.
     void onEnterGameMode();
     void onLeaveGameMode();
 
@@ -87,8 +100,8 @@ public:
     // A compiled shader of GL type `type` from the whole file, or 0.
     static uint32_t compileShaderFile(uint32_t type, const char* path);
 
-    // Uploads sourceWidth x sourceHeight pixels of the game's format.
-    void uploadFrame(const uint8_t* pixels);
+    // Uploads a frame of the game's format, rows packed at `width` pixels.
+    void uploadFrame(const uint8_t* pixels, int32_t width, int32_t height);
     // Draws the uploaded frame through the filter program.
     void drawFrame();
     // Leaves the hud program in use for the overlays, its uniforms current.
@@ -132,12 +145,15 @@ public:
     const ScanlineMask* scanlineMask = &kLightScanlineMask;
 
 private:
+    EmulatorHost& host();
     void pushGLState();
     void popGLState();
     void updateViewport();
     void allocateFrameTexture();
     void setSizeUniforms(uint32_t program);
 
+    EmulatorHost* host_;
+    bool glUnavailable_ = false;
     bool glStatePushed_ = false;
     int32_t programBeforePush_ = 0;
 };

@@ -5,6 +5,7 @@
 // one core that 30 presentations a second take, counting every thread of the
 // process. Needs a display (xvfb-run).
 #include "EmulatorBase.h"
+#include "EmulatorHost.h"
 #include "GlContext.h"
 #include "ScreenMetrics.h"
 #include "ScreenRenderer.h"
@@ -68,7 +69,8 @@ void BM_PresentFrameAgainstMemcpy(benchmark::State& state)
     screenMetrics().windowHeight = kFrameHeight;
     qmtest::RenderTarget target(kFrameWidth, kFrameHeight);
     LargestFrameGame game;
-    ScreenRenderer renderer;
+    EmulatorHost host;
+    ScreenRenderer renderer(&host);
     if (!target.complete() || !renderer.initGL(game) || renderer.filterProgram == 0) {
         state.SkipWithError("renderer could not start");
         return;
@@ -87,7 +89,7 @@ void BM_PresentFrameAgainstMemcpy(benchmark::State& state)
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
-        renderer.uploadFrame(frame.data());
+        renderer.uploadFrame(frame.data(), kFrameWidth, kFrameHeight);
         renderer.drawFrame();
         glFinish();
         Clock::time_point presented = Clock::now();

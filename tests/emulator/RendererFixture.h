@@ -5,6 +5,7 @@
 // only answers the frame-size queries.
 
 #include "EmulatorBase.h"
+#include "EmulatorHost.h"
 #include "GlTest.h"
 #include "ScreenMetrics.h"
 #include "ScreenRenderer.h"
@@ -59,6 +60,8 @@ protected:
 
     TempDir folder;
     std::unique_ptr<ScopedChdir> chdir;
+    // The host the renderer presents from: not the process's.
+    EmulatorHost host;
     ScreenMetrics savedMetrics;
 };
 

@@ -38,7 +38,7 @@ using RendererPrograms = qmtest::RendererTest;
 
 TEST_F(RendererPrograms, EachProgramBuildsFromTheProjectFiles)
 {
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     for (const char* name : {"default", "scale2x", "scanline", "hud"}) {
         GLuint program = renderer.buildShaderProgram(name);
         ASSERT_NE(program, 0u) << name;
@@ -81,7 +81,7 @@ TEST_F(RendererPrograms, MissingEmptyOrBrokenFilesGiveZeroAndLeaveNothing)
         {"broken fragment shader", vertex.c_str(), brokenText.c_str()},
         {"program does not link", vertex.c_str(), unlinkable.c_str()},
     };
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     writeText("good.vsh", vertex);
     writeText("good.fsh", fragment);
     GLuint good = renderer.buildShaderProgram("good");
@@ -138,13 +138,13 @@ protected:
 
 TEST_F(RendererDrawing, FrameIsLetterboxedWithItsFirstRowAtTheTop)
 {
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     start(renderer, 1280, 800, 1280, 720);
     EXPECT_EQ(renderer.textureWidth, 2048);
     EXPECT_EQ(renderer.textureHeight, 1024);
     renderer.setSourceSize(320, 200);
     renderer.setLinearFiltering(false);
-    renderer.uploadFrame(quadrantFrame(320, 200).data());
+    renderer.uploadFrame(quadrantFrame(320, 200).data(), 320, 200);
     renderer.drawFrame();
 
     std::vector<uint8_t> shown = target->readRgba();
@@ -236,11 +236,11 @@ TEST_F(RendererDrawing, Scale2xFollowsTheRule)
         k, k, k, w, w, w, k, k, //
         w, k, w, w, w, k, k, k, //
     };
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     renderer.filterIndex = 1;
     renderer.linearFiltering = false;
     start(renderer, 8, 8, 16, 16);
-    renderer.uploadFrame(bytesOf(picture).data());
+    renderer.uploadFrame(bytesOf(picture).data(), 8, 8);
     renderer.drawFrame();
     std::vector<uint32_t> expected = scale2x(picture, 8, 8);
     EXPECT_NE(expected, [&] {
@@ -258,11 +258,11 @@ TEST_F(RendererDrawing, Scale2xFollowsTheRule)
 
 TEST_F(RendererDrawing, ScanlinesLayTheMaskOverTheFrame)
 {
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     start(renderer, 4, 4, 6, 6);
     const std::vector<uint8_t> white(4 * 4 * 4, 255);
     auto firstColumn = [&] {
-        renderer.uploadFrame(white.data());
+        renderer.uploadFrame(white.data(), 4, 4);
         renderer.drawFrame();
         std::vector<int> rows;
         for (int y = 0; y < 6; ++y) {
@@ -296,14 +296,14 @@ TEST_F(RendererDrawing, HudQuadIsPlacedInWindowPixelsFromTheTop)
     loadPngTexture(tip, std::fopen("tip.png", "rb"));
     ASSERT_NE(tip.name, 0u);
 
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     start(renderer, 100, 100, 100, 100);
     renderer.linearFiltering = false;
     std::vector<uint8_t> black(100 * 100 * 4, 0);
     for (size_t i = 3; i < black.size(); i += 4) {
         black[i] = 255;
     }
-    renderer.uploadFrame(black.data());
+    renderer.uploadFrame(black.data(), 100, 100);
     renderer.drawFrame();
     renderer.updateUniforms();
     glEnable(GL_BLEND);
@@ -330,9 +330,9 @@ TEST_F(RendererDrawing, HudQuadIsPlacedInWindowPixelsFromTheTop)
 TEST_F(RendererDrawing, OverlayEntriesLoadOnFirstDrawAndAnimate)
 {
     qmtest::writeBytes("overlay.png", qmtest::pngBytes({1, 1, PNG_COLOR_TYPE_RGB, 8, {0, 255, 0}, {}, {}, {}}));
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     start(renderer, 8, 8, 8, 8);
-    renderer.uploadFrame(std::vector<uint8_t>(8 * 8 * 4, 0).data());
+    renderer.uploadFrame(std::vector<uint8_t>(8 * 8 * 4, 0).data(), 8, 8);
     renderer.drawFrame();
     renderer.updateUniforms();
     glEnable(GL_BLEND);
@@ -446,14 +446,14 @@ TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
     glTranslatef(5, 6, 0);
     const EngineState before = EngineState::capture();
 
-    ScreenRenderer renderer;
+    ScreenRenderer renderer(&host);
     renderer.onLeaveGameMode(); // before the first turn: nothing
     renderer.onEnterGameMode();
     EXPECT_EQ(EngineState::capture(), before) << "nothing before the renderer is ready";
 
     start(renderer, 320, 200, 640, 400);
     const std::vector<uint8_t> frame = quadrantFrame(320, 200);
-    renderer.uploadFrame(frame.data());
+    renderer.uploadFrame(frame.data(), 320, 200);
     renderer.drawFrame();
     renderer.updateUniforms();
     glEnable(GL_BLEND);
@@ -466,7 +466,7 @@ TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
     renderer.onEnterGameMode();
     renderer.onEnterGameMode(); // entered twice: one leave still balances
     renderer.setSourceSize(160, 100);
-    renderer.uploadFrame(frame.data());
+    renderer.uploadFrame(frame.data(), 320, 200);
     renderer.drawFrame();
     renderer.onLeaveGameMode();
     EXPECT_EQ(EngineState::capture(), before) << "after a later game turn";

@@ -122,7 +122,6 @@ bool QmEngine::runThreads()
             }
         }
         updateInput();
-        instructionBudget = frameInstructionLimit;
     }
     for (int t = resumeThread; t < kThreadCount; ++t) {
         stackPointer = 0;

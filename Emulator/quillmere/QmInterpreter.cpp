@@ -129,8 +129,21 @@ int16_t readShapeCoordinate(CodeReader& reader, int mode, const std::array<int16
 
 } // namespace
 
+namespace {
+
+// The work budget of one turn: full when the turn starts, unlimited again
+// when it returns.
+struct TurnBudget {
+    explicit TurnBudget(QmEngine& turnEngine) : engine(turnEngine) { engine.workLeft = engine.threadWorkLimit; }
+    ~TurnBudget() { engine.workLeft = QmEngine::kUnlimitedWork; }
+    QmEngine& engine;
+};
+
+} // namespace
+
 uint16_t QmEngine::executeThread(uint16_t startOffset)
 {
+    TurnBudget budget(*this);
     CodeReader reader(code, startOffset);
     auto endThread = [&](const char* why) {
         qmLog("part %u thread at 0x%04X: %s, thread ended", currentPart, reader.offset(), why);
@@ -144,10 +157,9 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
     };
 
     for (;;) {
-        if (instructionBudget <= 0) {
-            return endThread("instruction budget of the VM frame used up");
+        if (!spendWork(1)) {
+            return endThread("work budget of the turn used up");
         }
-        --instructionBudget;
 
         uint8_t opcode = reader.byte();
         if (opcode & kOpShapeShort) {

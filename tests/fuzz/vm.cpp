@@ -32,7 +32,7 @@ constexpr int kPart = 16001;
 constexpr int kRenderHeights[] = {200, 300, 480, 540, 600, 720, 800};
 constexpr int kSchedulerCalls = 8;
 // Lower than the game's limit, so that a loop without a yield ends quickly.
-constexpr int32_t kFuzzInstructionLimit = 10000;
+constexpr int64_t kFuzzWorkLimit = 10000;
 constexpr size_t kHeaderSize = 7;
 
 void prepareDataFolder()
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.video->sharedPolygons.fill(0);
     engine.reset(kPart, checkpoint);
     engine.frameReady = 0;
-    engine.frameInstructionLimit = kFuzzInstructionLimit;
+    engine.threadWorkLimit = kFuzzWorkLimit;
     currentInterface = game.get();
     for (int key = 0; key < kEngineKeyCount; ++key) {
         engineKeys[key].held = (keys >> key) & 1;

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "QmVideo.h"
+#include "qmdata/ShapeWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -353,24 +354,62 @@ TEST_F(Interpreter, CallStackOverflowEndsTheThread)
     EXPECT_EQ(engine->callStack[255], 3);
 }
 
-TEST_F(Interpreter, InstructionBudgetEndsALoopWithoutYield)
-{
-    engine->frameInstructionLimit = 1000;
-    EXPECT_EQ(execute({0x07, 0x00, 0x00}), QmEngine::kNoThread);
-    EXPECT_EQ(engine->instructionBudget, 0);
-    // With the budget used up, the next thread of the VM frame ends too.
-    EXPECT_EQ(engine->executeThread(0), QmEngine::kNoThread);
-}
-
-TEST_F(Interpreter, DefaultBudgetAllowsTenMillionInstructions)
+TEST_F(Interpreter, EachTurnHasItsOwnWorkBudget)
 {
     // var 1 counts the loop turns of "add; jump": two instructions a turn.
     BytecodeBuilder b;
     auto loop = b.here();
     b.addImmediate(1, 1);
     b.jump(loop);
+    engine->threadWorkLimit = 1000;
     EXPECT_EQ(execute(b.finish()), QmEngine::kNoThread);
-    EXPECT_EQ(engine->vars[1], static_cast<int16_t>(QmEngine::kInstructionBudget / 2));
+    EXPECT_EQ(engine->vars[1], 500);
+    // The next turn starts with a full budget of its own.
+    EXPECT_EQ(execute({0x03, 0x02, 0x00, 0x01, 0x06}), 5);
+    EXPECT_EQ(engine->vars[2], 1);
+    // Outside a turn, drawing is not limited.
+    EXPECT_EQ(engine->workLeft, QmEngine::kUnlimitedWork);
+}
+
+TEST_F(Interpreter, DrawingIsChargedForTheRowsItWalks)
+{
+    // A loop that draws a polygon over the whole 320x200 page and counts: each
+    // draw walks 200 rows of 320 pixels on both page sets, 2 x 200 x 21 units
+    // (and a few more for the rows above the page and the instructions).
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.drawShape(0, Coordinate::immediate16(160), Coordinate::immediate16(100));
+    b.addImmediate(1, 1);
+    b.jump(loop);
+    const Bytes square = qmdata::rectangleShape(3, 255, 255);
+    std::copy(square.begin(), square.end(), engine->video->partPolygons.begin());
+    engine->threadWorkLimit = 10 * 8500;
+    EXPECT_EQ(execute(b.finish()), QmEngine::kNoThread);
+    EXPECT_EQ(engine->vars[1], 10);
+
+    // At zoom 4096 the polygon is 16,320 rows tall: the render-size filler
+    // also walks the 8,060 rows above the page (a unit each), about 16,465
+    // units a draw in all.
+    engine->threadWorkLimit = 200000;
+    engine->vars[1] = 0;
+    engine->vars[2] = 4096;
+    BytecodeBuilder tall;
+    loop = tall.here();
+    tall.drawShape(0, Coordinate::immediate16(160), Coordinate::immediate16(100), Zoom::variable(2));
+    tall.addImmediate(1, 1);
+    tall.jump(loop);
+    EXPECT_EQ(execute(tall.finish()), QmEngine::kNoThread);
+    EXPECT_EQ(engine->vars[1], 12);
+}
+
+TEST_F(Interpreter, DefaultBudgetAllowsItsInstructions)
+{
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.addImmediate(1, 1);
+    b.jump(loop);
+    EXPECT_EQ(execute(b.finish()), QmEngine::kNoThread);
+    EXPECT_EQ(engine->vars[1], static_cast<int16_t>(QmEngine::kThreadWorkBudget / 2));
 }
 
 } // namespace

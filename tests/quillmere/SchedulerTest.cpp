@@ -231,26 +231,34 @@ TEST_F(Scheduler, PartOutsideTheTableIsIgnored)
     EXPECT_EQ(engine->pc[0], 8);
 }
 
-TEST_F(Scheduler, ALoopWithoutYieldIsEndedAndTheOthersGoOn)
+TEST_F(Scheduler, ALoopWithoutYieldEndsItsOwnThreadOnly)
 {
+    // Thread 1 loops without a yield; threads 0 and 2 count their turns, and
+    // thread 2 runs after the looping thread in the same VM frame.
     BytecodeBuilder b;
     auto spin = b.label();
+    auto counter = b.label();
     b.requestThread(1, spin);
+    b.requestThread(2, counter);
     auto loop = b.here();
     b.addImmediate(0x40, 1);
-    b.updateDisplay(0xFF);
     b.yield();
     b.jump(loop);
     b.bind(spin);
     b.jump(spin);
+    b.bind(counter);
+    b.addImmediate(0x41, 1);
+    b.yield();
+    b.jump(counter);
     writePart(16001, b.finish());
     start(16001);
-    engine->frameInstructionLimit = 10000;
-    for (int i = 0; i < 6; ++i) {
+    engine->threadWorkLimit = 10000;
+    for (int i = 0; i < 4; ++i) {
         engine->runThreads();
     }
     EXPECT_EQ(engine->pc[1], QmEngine::kNoThread);
-    EXPECT_EQ(engine->vars[0x40], 3);
+    EXPECT_EQ(engine->vars[0x40], 4);
+    EXPECT_EQ(engine->vars[0x41], 3);
 }
 
 TEST_F(Scheduler, PartResourcesTable)

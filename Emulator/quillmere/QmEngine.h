@@ -56,10 +56,10 @@ public:
         kVarPartSwitchMark = 0x3C,
         kVarProgress = 0x67,
         kVarDifficulty = 0xBF,
-        kVarPartSwitchDB = 0xDB,
+        kVarResetAtPartSwitch = 0xDB,
         kVarMusicRemastered = 0xDE,
-        kVarPartSwitchE0 = 0xE0,
-        kVarInputVertical2 = 0xE5,
+        kVarResetAtPartSwitchOrDeath = 0xE0,
+        kVarInputJumpOrDown = 0xE5,
         kVarScroll = 0xF9,
         kVarInputAction = 0xFA,
         kVarInputVertical = 0xFB,
@@ -78,7 +78,9 @@ public:
     bool runThreads();
     void switchPart();
     static PartResources partResources(int part);
-    void stopChannels();
+    // A stop request on one sound channel (0-3), and on all four.
+    static void stopChannel(int channel);
+    static void stopChannels();
     void updateInput();
 
     // Runs one thread from pc until it yields (returns the offset after the

@@ -34,8 +34,8 @@ constexpr uint8_t kTranslucentPointColour = 1;
 // Heads codes of group children drawn with a colour byte that has bit 7 set.
 constexpr uint8_t kHeadsRightQuadrant = 79;
 constexpr uint8_t kHeadsLeftQuadrant = 74;
-constexpr uint8_t kHeadsSkip = 80;
-constexpr uint8_t kHeadsSkipToo = 77;
+// Children with these codes are drawn on the 320x200 page only.
+constexpr uint8_t kHeadsClassicOnlyCodes[] = {80, 77};
 
 constexpr int kZoomShift = 6; // zoom 64 is the unscaled size
 constexpr int kClassicMaxX = QmVideo::kClassicWidth - 1;
@@ -529,19 +529,13 @@ public:
         if (!(colourByte & kUseOwnColour)) {
             return ChildAction::Draw;
         }
-        switch (headsCode) {
-        case kHeadsRightQuadrant:
-            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), true);
+        if (headsCode == kHeadsRightQuadrant || headsCode == kHeadsLeftQuadrant) {
+            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), headsCode == kHeadsRightQuadrant);
             return ChildAction::EndGroup;
-        case kHeadsLeftQuadrant:
-            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), false);
-            return ChildAction::EndGroup;
-        case kHeadsSkip:
-        case kHeadsSkipToo:
-            return ChildAction::Skip;
-        default:
-            return ChildAction::Draw;
         }
+        const bool classicOnly = std::find(std::begin(kHeadsClassicOnlyCodes), std::end(kHeadsClassicOnlyCodes),
+                                           headsCode) != std::end(kHeadsClassicOnlyCodes);
+        return classicOnly ? ChildAction::Skip : ChildAction::Draw;
     }
 
     void point(int x, int y, uint8_t colour)

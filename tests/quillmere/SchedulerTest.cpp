@@ -18,16 +18,16 @@ TEST_F(Scheduler, FirstFrameLoadsTheStartPartAtItsCheckpoint)
     writePart(16002, b.finish(), 0x05);
     writePart(16001, {0x11}, 0x09);
     start(16002, 10);
-    engine->vars[QmEngine::kVarPartSwitchDB] = 7;
-    engine->vars[QmEngine::kVarPartSwitchE0] = 7;
+    engine->vars[QmEngine::kVarResetAtPartSwitch] = 7;
+    engine->vars[QmEngine::kVarResetAtPartSwitchOrDeath] = 7;
 
     EXPECT_FALSE(engine->runThreads());
     EXPECT_EQ(engine->currentPart, 16002);
     EXPECT_EQ(engine->requestedPart, 0);
     EXPECT_EQ(engine->vars[1], 10);
     EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchMark], 0x4444);
-    EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchDB], 0);
-    EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchE0], 0);
+    EXPECT_EQ(engine->vars[QmEngine::kVarResetAtPartSwitch], 0);
+    EXPECT_EQ(engine->vars[QmEngine::kVarResetAtPartSwitchOrDeath], 0);
     EXPECT_EQ(engine->video->paletteBank[0], 0x00);
     EXPECT_EQ(engine->video->paletteBank[1], 0x55);  // FILE026.DAT
     EXPECT_EQ(engine->video->partPolygons[0], 0x05); // FILE028.DAT
@@ -284,7 +284,7 @@ TEST_F(Scheduler, LoopingSoundFlags)
 
 struct InputCase {
     std::vector<EngineKey> held;
-    int16_t action, vertical, horizontal, mask, maskAction, vertical2;
+    int16_t action, vertical, horizontal, mask, maskAction, jumpOrDown;
 };
 
 class Input : public qmtest::EngineTest, public ::testing::WithParamInterface<InputCase> {};
@@ -303,7 +303,7 @@ TEST_P(Input, KeysBecomeInputVariables)
     EXPECT_EQ(engine->vars[QmEngine::kVarInputHorizontal], c.horizontal);
     EXPECT_EQ(engine->vars[QmEngine::kVarInputMask], c.mask);
     EXPECT_EQ(engine->vars[QmEngine::kVarInputMaskAction], c.maskAction);
-    EXPECT_EQ(engine->vars[QmEngine::kVarInputVertical2], c.vertical2);
+    EXPECT_EQ(engine->vars[QmEngine::kVarInputJumpOrDown], c.jumpOrDown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scheduler, Input,

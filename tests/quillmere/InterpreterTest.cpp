@@ -236,6 +236,49 @@ protected:
     void SetUp() override { start(16001); }
 };
 
+// Every comparison of the conditional jump with every form of its right-hand
+// side: the type byte's bit 7 names a variable (also with bit 6 set), bit 6
+// alone an imm16, neither an imm8. Left-hand values below, equal to and above
+// the right-hand one.
+TEST_F(Interpreter, ConditionalJumpComparesSignedWithEachOperandForm)
+{
+    // Jumps for a left-hand side less than, equal to, greater than the right.
+    constexpr bool kJumps[8][3] = {
+        {false, true, false}, {true, false, true},  {false, false, true},  {false, true, true},
+        {true, false, false}, {true, true, false},  {false, false, false}, {false, false, false},
+    };
+    struct Form {
+        uint8_t bits;
+        Bytes operand;
+        int16_t right;
+    };
+    const Form forms[] = {
+        {0x80, {0x02}, -2},       // variable 2, set to -2
+        {0xC0, {0x02}, -2},       // bit 7 wins over bit 6
+        {0x40, {0xFF, 0xFE}, -2}, // imm16 -2
+        {0x00, {200}, 200},       // imm8, unsigned
+    };
+    for (const Form& form : forms) {
+        for (int type = 0; type < 8; ++type) {
+            for (int order = 0; order < 3; ++order) {
+                const int16_t left = order == 0 ? -3 : order == 1 ? form.right : 250;
+                // 0x0A t, b = 1, operand, target; not taken: var 3 := 1; taken: var 3 := 2.
+                Bytes code = {0x0A, static_cast<uint8_t>(form.bits | type), 0x01};
+                code.insert(code.end(), form.operand.begin(), form.operand.end());
+                const uint8_t taken = static_cast<uint8_t>(code.size() + 2 + 5);
+                code.insert(code.end(), {0x00, taken, 0x00, 0x03, 0x00, 0x01, 0x06, 0x00, 0x03, 0x00, 0x02, 0x06});
+                engine->vars[1] = left;
+                engine->vars[2] = -2;
+                engine->vars[3] = 0;
+                execute(code);
+                SCOPED_TRACE(::testing::Message() << "bits 0x" << std::hex << int(form.bits) << " type " << type
+                                                  << " left " << std::dec << left);
+                EXPECT_EQ(engine->vars[3], kJumps[type][order] ? 2 : 1);
+            }
+        }
+    }
+}
+
 TEST_F(Interpreter, ShapeSelectsTheSegmentBeforeDrawing)
 {
     execute({0x5B, 0x01, 0x00, 0x20, 100, 0x06});

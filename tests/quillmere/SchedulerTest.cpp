@@ -37,6 +37,89 @@ TEST_F(Scheduler, FirstFrameLoadsTheStartPartAtItsCheckpoint)
     EXPECT_EQ(trace, std::vector<std::string>{"part 16002"});
 }
 
+TEST_F(Scheduler, APartSwitchClearsPausesFadeAndAlternationAndAMissingFileKeepsThePreviousData)
+{
+    // Part 16001 requests 16002, whose bytecode alone exists.
+    BytecodeBuilder first;
+    first.loadResource(16002);
+    first.yield();
+    writePart(16001, first.finish(), 0x01);
+    BytecodeBuilder second;
+    second.set(0x41, 99);
+    auto stay = second.here();
+    second.yield();
+    second.jump(stay);
+    qmdata::writeResource(dir.path(), QmEngine::partResources(16002).bytecode, second.finish());
+    start(16001);
+    engine->runThreads();
+    engine->paused.fill(1);
+    engine->requestedPaused.fill(1);
+    engine->video->fadeMode = QmVideo::kFadeIn;
+    engine->video->alternation = 2;
+
+    engine->runThreads();
+    EXPECT_EQ(engine->currentPart, 16002);
+    EXPECT_EQ(engine->vars[0x41], 99);
+    EXPECT_EQ(engine->paused, decltype(engine->paused){});
+    EXPECT_EQ(engine->requestedPaused, decltype(engine->requestedPaused){});
+    EXPECT_EQ(engine->video->fadeMode, QmVideo::kFadeNone);
+    EXPECT_EQ(engine->video->alternation, 0);
+    // No palette bank or polygon file: the part runs with 16001's.
+    EXPECT_EQ(engine->video->paletteBank[1], 0x11);
+    EXPECT_EQ(engine->video->partPolygons[0], 0x01);
+}
+
+TEST_F(Scheduler, ARequestForTheCurrentPartDoesNotReloadIt)
+{
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.addImmediate(0x40, 1);
+    b.loadResource(16001);
+    b.yield();
+    b.jump(loop);
+    writePart(16001, b.finish());
+    start(16001);
+    engine->runThreads();
+    engine->vars[QmEngine::kVarPartSwitchMark] = 1;
+    engine->requestedPaused[5] = 1;
+    engine->runThreads();
+    EXPECT_EQ(engine->vars[0x40], 2);
+    EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchMark], 1);
+    EXPECT_EQ(engine->paused[5], 1);
+    EXPECT_EQ(trace, std::vector<std::string>{"part 16001"});
+}
+
+TEST_F(Scheduler, ResetClearsVariablesThreadsAndPausesAgainAndAgain)
+{
+    BytecodeBuilder b;
+    b.yield();
+    writePart(16001, b.finish());
+    writePart(16003, b.finish());
+    start(16001, 7);
+    engine->runThreads();
+    for (int round = 0; round < 2; ++round) {
+        engine->vars.fill(5);
+        engine->paused.fill(1);
+        engine->requestedPaused.fill(1);
+        engine->requestedPc.fill(9);
+        engine->pauseSlices = 4;
+        engine->resumeThread = 3;
+        engine->reset(16003, 0);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(engine->vars, decltype(engine->vars){});
+        EXPECT_EQ(engine->paused, decltype(engine->paused){});
+        EXPECT_EQ(engine->requestedPaused, decltype(engine->requestedPaused){});
+        EXPECT_EQ(engine->pc, decltype(engine->pc){});
+        EXPECT_EQ(engine->requestedPc, decltype(engine->requestedPc){});
+        EXPECT_EQ(engine->pauseSlices, 0);
+        EXPECT_EQ(engine->resumeThread, 0);
+        EXPECT_EQ(engine->currentPart, 0);
+        EXPECT_EQ(engine->requestedPart, 16003);
+        engine->runThreads();
+        EXPECT_EQ(engine->currentPart, 16003);
+    }
+}
+
 TEST_F(Scheduler, CheckpointIsReportedEveryVmFrameAndZeroLeavesVariable0)
 {
     BytecodeBuilder b;

@@ -394,7 +394,7 @@ void QmProgressWatcher::updateDeathState()
             if (count == kDeterminationDeaths) {
                 raise(kDetermination);
             }
-            vars_[QmEngine::kVarPartSwitchE0] = 0;
+            vars_[QmEngine::kVarResetAtPartSwitchOrDeath] = 0;
         }
         break;
     case kDeathBegan:

@@ -29,7 +29,7 @@ namespace {
 constexpr int kPart = 16001;
 constexpr int kFramesAfterLoading = 2;
 constexpr int kFramesBeforeSaving = 3;
-constexpr int32_t kFuzzInstructionLimit = 10000;
+constexpr int64_t kFuzzWorkLimit = 10000;
 const std::string kGoodSlot = qmsave::slotFileName(0);
 const std::string kFuzzSlot = qmsave::slotFileName(1);
 
@@ -70,7 +70,7 @@ struct Sandbox {
         game = state.gameInterface.get();
         // The smallest render size keeps each file, and so each run, small.
         game->resize(200, 320);
-        game->engine->frameInstructionLimit = kFuzzInstructionLimit;
+        game->engine->threadWorkLimit = kFuzzWorkLimit;
         for (int frame = 0; frame < kFramesBeforeSaving; ++frame) {
             state.update();
         }

@@ -36,7 +36,4 @@ void QmGameState::setChapterReached(int chapter)
     }
 }
 
-void QmGameState::saveProgression()
-{
-    ++progressionWrites;
-}
+void QmGameState::saveProgression() { ++progressionWrites; }

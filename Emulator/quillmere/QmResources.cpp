@@ -17,10 +17,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File openFile(const std::string& path, const char* mode)
-{
-    return File(std::fopen(path.c_str(), mode));
-}
+File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
 // zlib window bits for a gzip stream (header and trailer expected).
 constexpr int kGzipWindowBits = 31;
@@ -42,16 +39,11 @@ uint32_t readLittleEndian32(const uint8_t* bytes)
 const char* languageFileName(int languageIndex)
 {
     switch (languageIndex) {
-    case 2:
-        return "FR.txt";
-    case 3:
-        return "IT.txt";
-    case 4:
-        return "DE.txt";
-    case 5:
-        return "ES.txt";
-    default:
-        return "EN.txt";
+    case 2: return "FR.txt";
+    case 3: return "IT.txt";
+    case 4: return "DE.txt";
+    case 5: return "ES.txt";
+    default: return "EN.txt";
     }
 }
 
@@ -110,13 +102,13 @@ bool readTextPiece(std::FILE* file, std::string& piece)
 } // namespace
 
 const uint16_t textIdTable[] = {
-    1,   2,   3,   4,   5,   6,   7,   8,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,  22,  23,  24,
-    25,  26,  27,  28,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  49,  50,  51,  52,  53,  54,  55,
-    56,  57,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  75,  76,  300, 301, 302, 303, 304, 305,
-    306, 307, 308, 309, 310, 311, 312, 313, 316, 317, 318, 319, 320, 321, 322, 323, 324, 600, 601, 602, 603, 604, 605,
-    606, 607, 608, 609, 611, 612, 613, 385, 386, 387, 388, 389, 390, 391, 392, 400, 401, 402, 403, 404, 403, 500, 501,
-    502, 503, 504, 505, 506, 900, 901, 902, 903, 350, 380, 381, 351, 378, 379, 352, 356, 355, 375, 373, 353, 374, 354,
-    377, 357, 376, 358, 359, 360, 364, 365, 366, 367, 368, 361, 370, 383, 371, 382, 372, 362, 363, 0};
+    1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 33, 34, 35, 36,
+    37, 38, 39, 40, 41, 42, 43, 44, 49, 50, 51, 52, 53, 54, 55, 56, 57, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+    72, 75, 76, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 316, 317, 318, 319, 320, 321,
+    322, 323, 324, 600, 601, 602, 603, 604, 605, 606, 607, 608, 609, 611, 612, 613, 385, 386, 387, 388, 389, 390, 391,
+    392, 400, 401, 402, 403, 404, 403, 500, 501, 502, 503, 504, 505, 506, 900, 901, 902, 903, 350, 380, 381, 351, 378,
+    379, 352, 356, 355, 375, 373, 353, 374, 354, 377, 357, 376, 358, 359, 360, 364, 365, 366, 367, 368, 361, 370, 383,
+    371, 382, 372, 362, 363, 0};
 
 std::string dataPath(std::string_view name)
 {
@@ -149,21 +141,22 @@ namespace {
 
 // The checks every gzip file gets: a plausible length, a plausible inflated
 // size in its trailer, and a stream that inflates to exactly that size.
-std::vector<uint8_t> inflateGzipFile(const std::string& path, const uint8_t* data, size_t size, bool tooLong)
+std::optional<std::vector<uint8_t>> inflateGzipFile(const std::string& path, const uint8_t* data, size_t size,
+                                                    bool tooLong)
 {
     if (tooLong || size < kGzipMinimumFileSize) {
         qmLog("%s: gzip file of unusable length, ignored", path.c_str());
-        return {};
+        return std::nullopt;
     }
     uint32_t inflatedSize = readLittleEndian32(data + size - 4);
     if (inflatedSize > kGzipMaximumInflatedSize || inflatedSize > size * kDeflateMaximumRatio) {
         qmLog("%s: gzip content of %u bytes is over the limit, ignored", path.c_str(), inflatedSize);
-        return {};
+        return std::nullopt;
     }
     std::vector<uint8_t> content(inflatedSize);
     if (!inflateGzip(data, size, content)) {
         qmLog("%s: corrupt gzip data, ignored", path.c_str());
-        return {};
+        return std::nullopt;
     }
     return content;
 }
@@ -182,14 +175,14 @@ std::vector<uint8_t> loadGzipFile(std::string_view name)
     size_t size = std::fread(gzipReadBuffer.data(), 1, gzipReadBuffer.size(), file.get());
     bool tooLong = size == gzipReadBuffer.size() && std::fread(overflow.data(), 1, 1, file.get()) == 1;
     file.reset();
-    return inflateGzipFile(path, gzipReadBuffer.data(), size, tooLong);
+    return inflateGzipFile(path, gzipReadBuffer.data(), size, tooLong).value_or(std::vector<uint8_t>{});
 }
 
-std::vector<uint8_t> loadGzipFileAt(const std::string& path)
+std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
 {
     File file = openFile(path, "rb");
     if (!file) {
-        return {};
+        return std::nullopt;
     }
     std::vector<uint8_t> data;
     std::array<uint8_t, 65536> chunk;
@@ -218,15 +211,9 @@ void loadTextLines(int languageIndex)
     }
 }
 
-size_t textLineCount()
-{
-    return textLines().size();
-}
+size_t textLineCount() { return textLines().size(); }
 
-const std::string& textLine(size_t index)
-{
-    return textLines().at(index);
-}
+const std::string& textLine(size_t index) { return textLines().at(index); }
 
 const std::string& lookupText(uint16_t id)
 {
@@ -242,7 +229,4 @@ const std::string& lookupText(uint16_t id)
     return empty;
 }
 
-void clearTextLines()
-{
-    textLines().clear();
-}
+void clearTextLines() { textLines().clear(); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ std::string dataPath(std::string_view name);
 // opened leaves dest unchanged and returns false.
 bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity);
 
-template <size_t N> bool loadRawFile(std::string_view name, std::array<uint8_t, N>& dest)
+template <size_t N>
+bool loadRawFile(std::string_view name, std::array<uint8_t, N>& dest)
 {
     return loadRawFile(name, dest.data(), N);
 }
@@ -36,11 +38,11 @@ constexpr size_t kDeflateMaximumRatio = 1032;
 // exactly that size), with one log line.
 std::vector<uint8_t> loadGzipFile(std::string_view name);
 
-// The same for a file named by its whole path and read into memory of its
-// own, for files that may be larger than the read buffer (samples): up to
-// kGzipMaximumFileSize bytes.
+// The same checks for a file named by its whole path and read into memory of
+// its own, for files that may be larger than the read buffer (samples): up to
+// kGzipMaximumFileSize bytes. Nothing for a missing or malformed file.
 constexpr size_t kGzipMaximumFileSize = kGzipMaximumInflatedSize;
-std::vector<uint8_t> loadGzipFileAt(const std::string& path);
+std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path);
 
 // The in-game text table: line i of the language text file holds the text of
 // the i-th id of textIdTable.

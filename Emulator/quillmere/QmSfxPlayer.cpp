@@ -95,10 +95,11 @@ std::string QmSfxPlayer::samplePath(const std::string& name, bool remastered)
 bool QmSfxPlayer::loadWgzSample(const std::string& name, SfxSample& sample)
 {
     const std::string path = samplePath(name, QmGameState::instance().musicRemastering);
-    std::vector<uint8_t> image = loadGzipFileAt(path);
-    if (image.empty()) {
+    std::optional<std::vector<uint8_t>> file = loadGzipFileAt(path);
+    if (!file) {
         return false;
     }
+    std::vector<uint8_t>& image = *file;
     const size_t fmt = findTag(image, "fmt ", kFmtNeededSize);
     if (fmt == 0 || findTag(image, "data", kChunkHeaderSize) == 0) {
         qmLog("%s: not a WAV sample, ignored", path.c_str());

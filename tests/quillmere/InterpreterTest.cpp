@@ -8,8 +8,8 @@
 
 namespace {
 
-using qmdata::BytecodeBuilder;
 using qmdata::Bytes;
+using qmdata::BytecodeBuilder;
 using Coordinate = BytecodeBuilder::Coordinate;
 using Zoom = BytecodeBuilder::Zoom;
 using Operand = BytecodeBuilder::Operand;
@@ -28,10 +28,7 @@ struct DecodeCase {
     uint16_t returned;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 Bytes build(void (*emit)(BytecodeBuilder&))
 {
@@ -43,33 +40,18 @@ Bytes build(void (*emit)(BytecodeBuilder&))
 const DecodeCase kDecodeCases[] = {
     {"ShortShapeFoldsYAbove199IntoX", {0x84, 0x10, 50, 210, 0x06}, {}, {"shape part 2080 61 199 64"}, {}, 5},
     {"ShortShapeKeepsY199", {0x80, 0x01, 0, 199, 0x06}, {}, {"shape part 2 0 199 64"}, {}, 5},
-    {"SharedShapeHasNoZoomByte",
-     {0x5B, 0x01, 0x00, 0x20, 100, 0x06},
-     {{0x20, -5}},
-     {"shape shared 512 -5 100 64"},
-     {},
-     6},
-    {"ShapeImm16XImm8Plus256YImm8Zoom",
-     {0x4E, 0x00, 0x10, 0xFF, 0xF6, 5, 128, 0x06},
-     {},
-     {"shape part 32 -10 261 128"},
-     {},
-     8},
-    {"ShapePositionWrapsAndZoomVariableIsUnsigned",
-     {0x69, 0x80, 0x01, 10, 20, 0x30, 0x06},
-     {{0x30, -1}},
-     {"shape part 2 10 20 65535"},
-     {},
-     7},
+    {"SharedShapeHasNoZoomByte", {0x5B, 0x01, 0x00, 0x20, 100, 0x06}, {{0x20, -5}},
+     {"shape shared 512 -5 100 64"}, {}, 6},
+    {"ShapeImm16XImm8Plus256YImm8Zoom", {0x4E, 0x00, 0x10, 0xFF, 0xF6, 5, 128, 0x06}, {},
+     {"shape part 32 -10 261 128"}, {}, 8},
+    {"ShapePositionWrapsAndZoomVariableIsUnsigned", {0x69, 0x80, 0x01, 10, 20, 0x30, 0x06}, {{0x30, -1}},
+     {"shape part 2 10 20 65535"}, {}, 7},
     {"ShapeWithVariableYAndNoZoom",
      build([](BytecodeBuilder& b) {
          b.drawShape(100, Coordinate::immediate8Plus256(1), Coordinate::variable(7));
          b.yield();
      }),
-     {{7, -300}},
-     {"shape part 100 257 -300 64"},
-     {},
-     6},
+     {{7, -300}}, {"shape part 100 257 -300 64"}, {}, 6},
     {"SetAndAddWrapAt16Bits",
      build([](BytecodeBuilder& b) {
          b.set(0x10, 0x7FFF);
@@ -78,30 +60,21 @@ const DecodeCase kDecodeCases[] = {
          b.add(0x11, 0x11);
          b.yield();
      }),
-     {},
-     {},
-     {{0x10, -32768}, {0x11, 0}},
-     16},
+     {}, {}, {{0x10, -32768}, {0x11, 0}}, 16},
     {"CopyAndSubtractWrap",
      build([](BytecodeBuilder& b) {
          b.copy(0x12, 0x13);
          b.subtract(0x12, 0x14);
          b.yield();
      }),
-     {{0x13, -32768}, {0x14, 1}},
-     {},
-     {{0x12, 32767}},
-     7},
+     {{0x13, -32768}, {0x14, 1}}, {}, {{0x12, 32767}}, 7},
     {"AndOr",
      build([](BytecodeBuilder& b) {
          b.andImmediate(1, 0x0FF0);
          b.orImmediate(2, 0x8001);
          b.yield();
      }),
-     {{1, 0x1234}, {2, 0x0100}},
-     {},
-     {{1, 0x0230}, {2, static_cast<int16_t>(0x8101)}},
-     9},
+     {{1, 0x1234}, {2, 0x0100}}, {}, {{1, 0x0230}, {2, static_cast<int16_t>(0x8101)}}, 9},
     {"ShiftsUseTheLowByteAndGiveZeroFrom16On",
      build([](BytecodeBuilder& b) {
          b.shiftLeft(1, 4);
@@ -112,10 +85,8 @@ const DecodeCase kDecodeCases[] = {
          b.shiftLeft(6, 15);
          b.yield();
      }),
-     {{1, 0x1234}, {2, 3}, {3, 1}, {4, -1}, {5, -1}, {6, -1}},
-     {},
-     {{1, 0x2340}, {2, 6}, {3, 0}, {4, 0x0FFF}, {5, 0}, {6, static_cast<int16_t>(0x8000)}},
-     25},
+     {{1, 0x1234}, {2, 3}, {3, 1}, {4, -1}, {5, -1}, {6, -1}}, {},
+     {{1, 0x2340}, {2, 6}, {3, 0}, {4, 0x0FFF}, {5, 0}, {6, static_cast<int16_t>(0x8000)}}, 25},
     {"DecrementJumpLoops",
      [] {
          BytecodeBuilder b;
@@ -125,10 +96,7 @@ const DecodeCase kDecodeCases[] = {
          b.yield();
          return b.finish();
      }(),
-     {{1, 3}},
-     {},
-     {{1, 0}, {2, 30}},
-     9},
+     {{1, 3}}, {}, {{1, 0}, {2, 30}}, 9},
     {"ConditionalGreaterImm16IsSigned",
      [] {
          BytecodeBuilder b;
@@ -139,10 +107,7 @@ const DecodeCase kDecodeCases[] = {
          b.yield();
          return b.finish();
      }(),
-     {{1, -1}},
-     {},
-     {{2, 1}},
-     12},
+     {{1, -1}}, {}, {{2, 1}}, 12},
     {"ConditionalNeverJumpsButConsumesOperands", {0x0A, 0x06, 1, 0, 0x00, 0x20, 0x06}, {}, {}, {}, 7},
     {"ConditionalSevenNeverJumps", {0x0A, 0x47, 1, 0, 0, 0x00, 0x20, 0x06}, {}, {}, {}, 8},
     {"ConditionalVariableEqual",
@@ -155,10 +120,7 @@ const DecodeCase kDecodeCases[] = {
          b.yield();
          return b.finish();
      }(),
-     {{1, 7}, {2, 7}},
-     {},
-     {{3, 0}},
-     11},
+     {{1, 7}, {2, 7}}, {}, {{3, 0}}, 11},
     {"ConditionalImm8IsUnsigned",
      [] {
          BytecodeBuilder b;
@@ -169,10 +131,7 @@ const DecodeCase kDecodeCases[] = {
          b.yield();
          return b.finish();
      }(),
-     {{1, 200}},
-     {},
-     {{3, 0}},
-     11},
+     {{1, 200}}, {}, {{3, 0}}, 11},
     {"ConditionalLessOrEqualNotTaken",
      [] {
          BytecodeBuilder b;
@@ -183,10 +142,7 @@ const DecodeCase kDecodeCases[] = {
          b.yield();
          return b.finish();
      }(),
-     {{1, -4}},
-     {},
-     {{3, 1}},
-     12},
+     {{1, -4}}, {}, {{3, 1}}, 12},
     {"UnusedOpcodeIsOneByteNoOp", {0x1B, 0x3F, 0x00, 0x01, 0x00, 0x05, 0x06}, {}, {}, {{1, 5}}, 7},
     {"CallAndReturn",
      [] {
@@ -200,10 +156,7 @@ const DecodeCase kDecodeCases[] = {
          b.ret();
          return b.finish();
      }(),
-     {},
-     {},
-     {{1, 11}},
-     8},
+     {}, {}, {{1, 11}}, 8},
     {"DisplayUpdateDoesNotEndTheTurn",
      build([](BytecodeBuilder& b) {
          b.fillPage(2, 7);
@@ -212,20 +165,14 @@ const DecodeCase kDecodeCases[] = {
          b.set(1, 1);
          b.yield();
      }),
-     {},
-     {"fill 2 7", "copy 129 2", "display 255"},
-     {{1, 1}},
-     13},
+     {}, {"fill 2 7", "copy 129 2", "display 255"}, {{1, 1}}, 13},
     {"TextAndMusic",
      build([](BytecodeBuilder& b) {
          b.drawString(403, 10, 20, 5);
          b.playMusic(12);
          b.yield();
      }),
-     {},
-     {"text 403 10 20 5", "music 12"},
-     {},
-     13},
+     {}, {"text 403 10 20 5", "music 12"}, {}, 13},
     {"LoadResourceBackgrounds",
      build([](BytecodeBuilder& b) {
          b.loadResource(71);
@@ -238,10 +185,7 @@ const DecodeCase kDecodeCases[] = {
          b.loadResource(0xFFFF);
          b.yield();
      }),
-     {},
-     {"background 3500", "background 67", "background 145", "background 4000"},
-     {},
-     25},
+     {}, {"background 3500", "background 67", "background 145", "background 4000"}, {}, 25},
     {"SoundVolumeFrequencyAndLoopFlag",
      build([](BytecodeBuilder& b) {
          b.playSound(5, 200, 100, 2);
@@ -252,8 +196,7 @@ const DecodeCase kDecodeCases[] = {
      {},
      {"sound 5 volume 1.000 frequency 29828 loop 0 channel 2", "sound 1 volume 1.000 frequency 8893 loop 1 channel 0",
       "sound 199 volume 0.016 frequency 0 loop 0 channel 3"},
-     {},
-     19},
+     {}, 19},
     {"SoundOutsideTheLimitsDoesNothing",
      build([](BytecodeBuilder& b) {
          b.playSound(250, 1, 0, 0);
@@ -263,10 +206,7 @@ const DecodeCase kDecodeCases[] = {
          b.playSound(5, 1, 0, 255);
          b.yield();
      }),
-     {},
-     {},
-     {},
-     31},
+     {}, {}, {}, 31},
 };
 
 class Decode : public qmtest::EngineTest, public ::testing::WithParamInterface<DecodeCase> {};

@@ -1,11 +1,15 @@
 #include "HeadlessRunner.h"
 
+#include "HeadlessAudio.h"
 #include "PngWriter.h"
 
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmResources.h"
+#include "QmSfxPlayer.h"
 #include "QmTrace.h"
+#include "audio/Qm_AudioMgr.h"
 
 #include <cstdio>
 #include <fstream>
@@ -75,6 +79,46 @@ void runUntilDisplayed(QmEngine& engine)
     }
 }
 
+// The runner drives the VM itself, so it plays each frame's sound requests
+// as the game's update does: channels 0-3 in order, then the ended sounds
+// are released and the FMOD update runs.
+void playSoundRequests(QmGameState& state)
+{
+    QmSfxPlayer& player = *state.samplePlayer;
+    for (SoundRequest& request : state.soundRequests) {
+        if (request.command == kSoundStop) {
+            player.stopChannel(request.channel);
+        } else if (request.command == kSoundPlay && request.name != nullptr) {
+            player.playSample(*request.name, request.channel, request.frequency, request.volume, request.loop != 0,
+                              request.variant != 0, request.resourceId);
+        }
+        request.command = kSoundNone;
+    }
+    player.releaseFinished();
+    state.audioManager->setPlayersVolume(1.0f);
+    state.audioManager->update();
+}
+
+// The game time of one displayed frame: the period pacing waits for, the
+// frame's pause slices of 1/50 s scaled by the part and the difficulty.
+double framePeriod(const QmEngine& engine)
+{
+    constexpr double kPauseSlice = 1.0 / 50.0;
+    constexpr float kFirstPartFactor = 1.07f;
+    double period = engine.pauseSlices * kPauseSlice;
+    if (engine.currentPart == 16001) {
+        return period * double(kFirstPartFactor);
+    }
+    if (engine.currentPart == 16007) {
+        return period;
+    }
+    switch (engine.vars[QmEngine::kVarDifficulty]) {
+    case 0: return period;
+    case 2: return period * 0.8;
+    default: return period * 0.85;
+    }
+}
+
 void writePng(const fs::path& path, const std::vector<uint8_t>& pixels, int width, int height)
 {
     if (!writeRgbaPng(path, pixels.data(), width, height)) {
@@ -118,6 +162,12 @@ void runHeadless(const HeadlessOptions& options)
             throw DataError("cannot create " + dumpFolder->string());
         }
     }
+    std::optional<fs::path> audioFile;
+    if (options.audio) {
+        audioFile = fs::absolute(*options.audio);
+    }
+    HeadlessAudio::selectOutput();
+    HeadlessAudio audio(audioFile.has_value());
     std::error_code error;
     fs::current_path(options.root, error);
     if (error) {
@@ -131,8 +181,12 @@ void runHeadless(const HeadlessOptions& options)
     loadTextLines(kLanguageEnglish);
     auto game = std::make_unique<CQmInterfaceEx>(kRenderHeight, *options.part, options.checkpoint, false);
     currentInterface = game.get();
+    QmGameState& state = QmGameState::instance();
+    state.buildCommonSfxTable();
     for (int frame = 1; frame <= options.frames; ++frame) {
         runUntilDisplayed(*game->engine);
+        playSoundRequests(state);
+        audio.advance(state.audioManager->system(), framePeriod(*game->engine));
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
@@ -141,5 +195,11 @@ void runHeadless(const HeadlessOptions& options)
         }
     }
     std::fflush(stdout);
+    state.stopMusic();
+    state.clearSfxTables();
+    currentInterface = nullptr;
     setTraceSink(nullptr);
+    if (audioFile && !audio.writeWav(*audioFile)) {
+        throw DataError("cannot write " + audioFile->string());
+    }
 }

@@ -9,9 +9,10 @@
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "QmSfxPlayer.h"
 #include "QmTrace.h"
-#include "audio/AudioMgr.h"
 #include "audio/AudioPlayer.h"
+#include "audio/Qm_AudioMgr.h"
 
 #include "shlobj.h"
 #include "windows.h"
@@ -127,65 +128,17 @@ std::string slotFileName(int slot)
 
 namespace {
 
-constexpr int kSfxChannelCount = 4;
-constexpr int32_t kSfxSlotCount = 28;
-constexpr int32_t kNoSfxSlot = -1;
-constexpr int32_t kMaxSampleNameLength = 51;
 constexpr int32_t kMaxMusicId = 0x7FFF;
 
-// The sample player block as a player that is not running and has no channel
-// bound writes it: the tag, -1 for each channel and the running flag.
-void writeSfxPlayerState(qmsave::Writer& out)
+// The sample player block of a player with no channel bound (a game state
+// whose sample player does not exist yet).
+void writeEmptySfxPlayerState(qmsave::Writer& out)
 {
     out.int32(qmsave::kSfxPlayerTag);
-    for (int channel = 0; channel < kSfxChannelCount; ++channel) {
-        out.int32(kNoSfxSlot);
+    for (int channel = 0; channel < QmSfxPlayer::kChannelCount; ++channel) {
+        out.int32(QmSfxPlayer::kUnbound);
     }
     out.uint8(0);
-}
-
-// Walks a sample player block: per channel a slot number (-1: none) and, for
-// a slot, its record; then the running flag.
-bool checkSfxPlayerState(qmsave::Reader& in)
-{
-    if (!in.tag(qmsave::kSfxPlayerTag, "sample player")) {
-        return false;
-    }
-    for (int channel = 0; channel < kSfxChannelCount && in.ok(); ++channel) {
-        const int32_t binding = in.int32();
-        if (binding == kNoSfxSlot) {
-            continue;
-        }
-        in.skip(2);
-        const int32_t slotChannel = in.int32();
-        const int32_t slot = in.int32();
-        const int32_t nameLength = in.int32();
-        if (in.ok() && (binding < 0 || binding >= kSfxSlotCount || slot < 0 || slot >= kSfxSlotCount)) {
-            return in.fail("sample slot out of range");
-        }
-        if (in.ok() && (slotChannel < 0 || slotChannel >= kSfxChannelCount)) {
-            return in.fail("sample channel out of range");
-        }
-        if (in.ok() && (nameLength < 1 || nameLength > kMaxSampleNameLength)) {
-            return in.fail("sample name length out of range");
-        }
-        in.skip(static_cast<size_t>(nameLength) + 4 + 4);
-        const uint8_t active = in.uint8();
-        if (in.ok() && active > 1) {
-            return in.fail("sample active flag out of range");
-        }
-        if (active == 1 && in.int32() < 0) {
-            return in.fail("sample position out of range");
-        }
-    }
-    in.skip(1);
-    return in.ok();
-}
-
-// Without a sample player the block's records are taken and dropped.
-void readSfxPlayerState(qmsave::Reader& in)
-{
-    checkSfxPlayerState(in);
 }
 
 bool checkMusic(qmsave::Reader& in)
@@ -204,8 +157,14 @@ bool checkMusic(qmsave::Reader& in)
     return in.ok();
 }
 
+bool isReadableFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return file.good();
+}
+
 // The whole file: every tag, every range, and nothing after the end.
-bool checkStateFile(qmsave::Reader& in, bool highResOnly)
+bool checkStateFile(qmsave::Reader& in, bool highResOnly, const QmSfxPlayer& sfxPlayer)
 {
     const int32_t remastered = in.int32();
     if (in.ok() && remastered != 0 && remastered != 1) {
@@ -219,7 +178,7 @@ bool checkStateFile(qmsave::Reader& in, bool highResOnly)
         return false;
     }
     in.skip(QmProgressWatcher::kBlockSize);
-    if (!in.tag(qmsave::kWatcherTag, "watcher") || !checkSfxPlayerState(in) || !checkMusic(in)) {
+    if (!in.tag(qmsave::kWatcherTag, "watcher") || !sfxPlayer.checkState(in) || !checkMusic(in)) {
         return false;
     }
     if (in.remaining() != 0) {
@@ -276,7 +235,11 @@ void QmGameState::writeStateFile(const std::string& name)
     currentInterface->writeState(out);
     out.int32(qmsave::kInterfaceTag);
     watcher.writeSession(out);
-    writeSfxPlayerState(out);
+    if (samplePlayer) {
+        samplePlayer->writeState(out);
+    } else {
+        writeEmptySfxPlayerState(out);
+    }
     if (musicId != -1) {
         const AudioPlayer* music = musicPlayerHolder != nullptr ? *musicPlayerHolder : nullptr;
         out.int32(1);
@@ -304,8 +267,9 @@ bool QmGameState::loadStateFromSlot(const std::string& name)
         return false;
     }
     CQmInterface& interface = *currentInterface;
+    QmSfxPlayer& player = startAudio();
     qmsave::Reader check(bytes.data(), bytes.size());
-    if (!checkStateFile(check, interface.highResOnly)) {
+    if (!checkStateFile(check, interface.highResOnly, player)) {
         qmLog("save state %s not loaded: %s", path.c_str(), check.error());
         return false;
     }
@@ -327,14 +291,21 @@ bool QmGameState::loadStateFromSlot(const std::string& name)
     in.skip(4);
     watcher.readSession(in);
     buildPartSfxTable();
-    readSfxPlayerState(in);
+    player.readState(in);
     if (audioManager != nullptr) {
         audioManager->setPlayersVolume(volume);
     }
     if (in.int32() == 1) {
-        const int32_t id = in.int32();
+        const int16_t id = static_cast<int16_t>(in.int32());
         const uint32_t position = in.uint32();
-        requestMusic(static_cast<int16_t>(id));
+        // A track that cannot be opened would end the process: the game goes
+        // on without it.
+        std::optional<MusicTrack> track = musicTrack(id);
+        if (track && !isReadableFile(gamePath + "/OGG/" + track->name + ".ogg")) {
+            qmLog("music %s of the save state cannot be opened; the game goes on without it", track->name.c_str());
+        } else {
+            requestMusic(id);
+        }
         // It plays on from there when the update resumes every paused player.
         if (AudioPlayer* music = musicPlayerHolder != nullptr ? *musicPlayerHolder : nullptr) {
             music->pause();

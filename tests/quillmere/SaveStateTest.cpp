@@ -6,8 +6,10 @@
 #include "QmSaveState.h"
 #include "QmVideo.h"
 #include "TempDir.h"
+#include "audio/Qm_AudioMgr.h"
 #include "fmod_standin.h"
 #include "qmdata/BytecodeBuilder.h"
+#include "qmdata/QmDataAudio.h"
 #include "qmdata/ResourceWriter.h"
 #include "qmdata/SaveStateFile.h"
 #include "qmdata/TextFileWriter.h"
@@ -31,6 +33,8 @@ namespace fs = std::filesystem;
 using qmdata::Bytes;
 
 constexpr int kPart = 16001;
+constexpr uint16_t kSoundId = 89; // a sound of the common table
+constexpr uint16_t kIntroMusic = 7;
 
 qmdata::Bytes readBytes(const fs::path& path)
 {
@@ -46,10 +50,14 @@ void writeBytes(const fs::path& path, const Bytes& bytes)
 // Two threads: thread 0 draws alternating pages and shows them, thread 1
 // counts and yields; so the saved state holds distinct pages, a resume
 // thread, counters and a palette.
-Bytes demoPart()
+Bytes demoPart(bool withSound = false)
 {
     qmdata::BytecodeBuilder code;
     qmdata::BytecodeBuilder::Label counter = code.label();
+    if (withSound) {
+        code.playSound(kSoundId, 3, 40, 1);
+        code.playMusic(kIntroMusic);
+    }
     code.requestThread(1, counter);
     code.selectPalette(1);
     qmdata::BytecodeBuilder::Label loop = code.here();
@@ -269,6 +277,84 @@ TEST_F(SaveStates, ADeathReloadsTheSlotUntilItFailsOnce)
     run(5);
     EXPECT_EQ(state.saveRequest.load().kind, kSaveNone);
     EXPECT_EQ(log.size(), 1u);
+}
+
+// A looped sample and the intro music, both advanced by rendered audio: the
+// save holds both with their positions, and a load restores them paused there.
+class SaveStatesWithSound : public SaveStates {
+protected:
+    SaveStatesWithSound()
+    {
+        const Bytes sample = qmdata::wavFile(1, 16, 22050, std::vector<int16_t>(22050, 1000));
+        qmdata::writeSample(dir.path(), "file089", qmdata::SampleSet::Remastered, sample);
+        qmdata::writeMusic(dir.path(), "Intro_Brightwell", qmdata::oggFile(1, 22050, std::vector<float>(66150, 0.1f)));
+        qmdata::writePart(dir.path(), kPart, qmdata::PaletteBank{}, demoPart(true), Bytes(64, 0));
+        game = newGame();
+        run(2);
+        std::vector<float> buffer(2 * 11025);
+        FMOD_Standin_Render(state.audioManager->system(), buffer.data(), 11025);
+        run(1);
+    }
+
+    Bytes pausedSnapshot(int slot)
+    {
+        state.pause();
+        Bytes bytes = snapshot(slot);
+        state.resume();
+        return bytes;
+    }
+
+    bool pausedLoad(int slot)
+    {
+        state.pause();
+        bool loaded = state.loadStateFromSlot(qmsave::slotFileName(slot));
+        state.resume();
+        return loaded;
+    }
+};
+
+TEST_F(SaveStatesWithSound, SamplesAndMusicGoOnFromTheirSavedPositions)
+{
+    const Bytes saved = pausedSnapshot(3);
+    auto fields = *qmdata::saveStateFields(saved);
+    auto value = [&](const std::string& name) { return qmdata::fieldValue(saved, qmdata::saveField(fields, name)); };
+    ASSERT_EQ(value("sfx.channel1.binding"), 0);
+    EXPECT_EQ(value("sfx.channel1.active"), 1);
+    EXPECT_EQ(value("sfx.channel1.loop"), 1); // a looping sound
+    EXPECT_GT(value("sfx.channel1.position"), 0);
+    EXPECT_EQ(value("sfx.channel0.binding"), 0xFFFFFFFF);
+    EXPECT_EQ(value("music.flag"), 1);
+    EXPECT_EQ(value("music.id"), kIntroMusic);
+    EXPECT_GE(value("music.position"), 200);
+
+    game = newGame();
+    ASSERT_TRUE(pausedLoad(3));
+    EXPECT_EQ(pausedSnapshot(4), saved);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SaveStatesWithSound, PositionsPastTheEndAndMissingTracksNeverEndTheGame)
+{
+    const Bytes saved = pausedSnapshot(3);
+    auto fields = *qmdata::saveStateFields(saved);
+    Bytes bytes = saved;
+    qmdata::setFieldValue(bytes, qmdata::saveField(fields, "sfx.channel1.position"), 1000);
+    writeBytes(slotPath(5), bytes);
+    EXPECT_FALSE(pausedLoad(5));
+
+    bytes = saved;
+    qmdata::setFieldValue(bytes, qmdata::saveField(fields, "music.position"), 60000);
+    writeBytes(slotPath(5), bytes);
+    log.clear();
+    EXPECT_TRUE(pausedLoad(5));
+    EXPECT_EQ(log.size(), 1u);
+
+    fs::remove(dir / "game/OGG/Intro_Brightwell.ogg");
+    writeBytes(slotPath(5), saved);
+    log.clear();
+    EXPECT_TRUE(pausedLoad(5));
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(state.musicId, -1);
 }
 
 TEST_F(SaveStates, MissingSlotOrNoGameDoesNothing)

@@ -59,6 +59,7 @@ const OptionSpec kOptionSpecs[] = {
     {"--trace", "", [](HeadlessOptions& o, std::string_view) { o.trace = true; }},
     {"--save-at", "N:SLOT", [](HeadlessOptions& o, std::string_view v) { o.saveAt = parseSaveAt(v); }},
     {"--load", "SLOT", [](HeadlessOptions& o, std::string_view v) { o.load = parseNumber("--load", v, 0, kLastSlot); }},
+    {"--audio", "FILE.wav", [](HeadlessOptions& o, std::string_view v) { o.audio = std::string(v); }},
 };
 
 const OptionSpec* findOption(std::string_view name)

@@ -24,6 +24,7 @@ struct HeadlessOptions {
     bool trace = false;                        // print one line per request
     std::optional<SaveAt> saveAt;              // save to a slot after a frame
     std::optional<int> load;                   // slot loaded before the first frame
+    std::optional<std::filesystem::path> audio; // WAV file of the game's audio
 };
 
 // A bad command line; the message is the one line shown to the user.

@@ -1,5 +1,6 @@
 #include "HeadlessRunner.h"
 
+#include "HeadlessAudio.h"
 #include "PngWriter.h"
 
 #include "CQmInterface.h"
@@ -8,7 +9,7 @@
 #include "QmGameState.h"
 #include "QmResources.h"
 #include "QmTrace.h"
-#include "fmod_standin.h"
+#include "audio/Qm_AudioMgr.h"
 
 #include <cstdio>
 #include <fstream>
@@ -81,9 +82,6 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
 // startLevel; a part given by number starts like a chapter at that part.
 QmGameState& startGame(const HeadlessOptions& options)
 {
-    if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
-        throw DataError("cannot select the manual audio output");
-    }
     QmGameState& state = QmGameState::instance();
     state.init(kGameCode, kSampleRate);
     state.beginRunning();
@@ -157,6 +155,12 @@ void runHeadless(const HeadlessOptions& options)
             throw DataError("cannot create " + dumpFolder->string());
         }
     }
+    std::optional<fs::path> audioFile;
+    if (options.audio) {
+        audioFile = fs::absolute(*options.audio);
+    }
+    HeadlessAudio::selectOutput();
+    HeadlessAudio audio(audioFile.has_value());
     std::error_code error;
     fs::current_path(options.root, error);
     if (error) {
@@ -178,6 +182,9 @@ void runHeadless(const HeadlessOptions& options)
         if (frame == 1 && options.load && state.saveRequest.load().kind != kSaveLoaded) {
             throw DataError("cannot load save slot " + std::to_string(*options.load));
         }
+        // The audio of the frame lasts as long as pacing would wait after it.
+        const double period = state.framePeriod();
+        audio.advance(state.audioManager->system(), period);
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
@@ -187,7 +194,7 @@ void runHeadless(const HeadlessOptions& options)
         if (options.saveAt && options.saveAt->frame == frame) {
             state.postSaveRequest(kSaveWrite, options.saveAt->slot);
         }
-        clock.advance(state.framePeriod());
+        clock.advance(period);
     }
     // A save asked for after the last frame is written as the next update
     // would write it, before the VM runs again.
@@ -198,4 +205,7 @@ void runHeadless(const HeadlessOptions& options)
     }
     std::fflush(stdout);
     setTraceSink(nullptr);
+    if (audioFile && !audio.writeWav(*audioFile)) {
+        throw DataError("cannot write " + audioFile->string());
+    }
 }

@@ -458,7 +458,7 @@ void QmGameState::drainSoundRequests()
 
 bool QmGameState::endOfGameReached() const
 {
-    const QmEngine* vm = watcher.engine();
+    const QmEngine* vm = watcher.vm;
     if (!vm || vm->currentPart != kEndPart || watcher.endSequenceState() != 2) {
         return false;
     }

@@ -28,26 +28,13 @@ QmProgressWatcher::QmProgressWatcher()
 
 void QmProgressWatcher::setEngine(QmEngine* engine)
 {
-    engine_ = engine;
-    vars_ = engine != nullptr ? engine->vars.data() : nullptr;
+    vm = engine;
+    variables = engine != nullptr ? engine->vars.data() : nullptr;
 }
 
 bool QmProgressWatcher::achievement(int index) const
 {
-    return index >= 0 && index < kAchievementCount && flagBytes_[index].load(std::memory_order_relaxed) != 0;
-}
-
-bool QmProgressWatcher::tipShown(int index) const
-{
-    return index >= 0 && index < kTipFlagCount &&
-           flagBytes_[kFirstTipByte + index].load(std::memory_order_relaxed) != 0;
-}
-
-void QmProgressWatcher::setTipShown(int index)
-{
-    if (index >= 0 && index < kTipFlagCount) {
-        flagBytes_[kFirstTipByte + index].store(1, std::memory_order_relaxed);
-    }
+    return index >= 0 && index < kAchievementCount && achievements[size_t(index)].load(std::memory_order_relaxed) != 0;
 }
 
 void QmProgressWatcher::raise(int index)
@@ -55,7 +42,7 @@ void QmProgressWatcher::raise(int index)
     if (achievement(index)) {
         return;
     }
-    flagBytes_[index].store(1, std::memory_order_relaxed);
+    achievements[size_t(index)].store(1, std::memory_order_relaxed);
     qmTrace("achievement %d", index);
 }
 
@@ -69,7 +56,7 @@ void QmProgressWatcher::setTrigger(Field trigger, int32_t value, const char* tip
 
 void QmProgressWatcher::update()
 {
-    if (engine_ == nullptr) {
+    if (vm == nullptr || variables == nullptr) {
         return;
     }
     updateTouchSteering();
@@ -94,7 +81,7 @@ void QmProgressWatcher::update()
 
 void QmProgressWatcher::updateTouchSteering()
 {
-    if (engine_->currentPart != kPart16004) {
+    if (vm->currentPart != kPart16004) {
         return;
     }
     const int16_t v18 = var(0x18);
@@ -123,7 +110,7 @@ void QmProgressWatcher::updateTouchSteering()
 
 void QmProgressWatcher::updateLift()
 {
-    const bool inPart = engine_->currentPart == kPart16004;
+    const bool inPart = vm->currentPart == kPart16004;
     switch (field(kLiftState)) {
     case 0:
         if (inPart && var(0x49) != 22 && var(0x67) == 138) {
@@ -149,7 +136,7 @@ void QmProgressWatcher::updateLift()
 
 void QmProgressWatcher::updatePart16003()
 {
-    if (engine_->currentPart != kPart16003) {
+    if (vm->currentPart != kPart16003) {
         return;
     }
     if (!achievement(kExplorer) && var(0x67) == 101) {
@@ -172,7 +159,7 @@ void QmProgressWatcher::updatePart16003()
 
 void QmProgressWatcher::updateCounterRun()
 {
-    if (engine_->currentPart <= kPart16003) {
+    if (vm->currentPart <= kPart16003) {
         return;
     }
     switch (field(kCounterState)) {
@@ -201,7 +188,7 @@ void QmProgressWatcher::updateCounterRun()
 
 void QmProgressWatcher::updatePart16004Warrior()
 {
-    if (engine_->currentPart != kPart16004) {
+    if (vm->currentPart != kPart16004) {
         return;
     }
     if (c1BitNewlySet(0x4)) {
@@ -212,7 +199,7 @@ void QmProgressWatcher::updatePart16004Warrior()
 
 void QmProgressWatcher::updatePart16006()
 {
-    if (engine_->currentPart != kPart16006) {
+    if (vm->currentPart != kPart16006) {
         return;
     }
     const int16_t v67 = var(0x67);
@@ -238,7 +225,7 @@ void QmProgressWatcher::updatePart16006()
 
 void QmProgressWatcher::updatePart16007()
 {
-    if (engine_->currentPart != kPart16007) {
+    if (vm->currentPart != kPart16007) {
         return;
     }
     if (!achievement(kTheEnd)) {
@@ -258,14 +245,14 @@ void QmProgressWatcher::updatePart16007()
 
 void QmProgressWatcher::updateSurvivor()
 {
-    if (engine_->currentPart == kPart16003 && var(0x24) == 110 && var(0x25) == 130) {
+    if (vm->currentPart == kPart16003 && var(0x24) == 110 && var(0x25) == 130) {
         raise(kSurvivor);
     }
 }
 
 void QmProgressWatcher::updatePart16005()
 {
-    if (engine_->currentPart != kPart16005) {
+    if (vm->currentPart != kPart16005) {
         return;
     }
     if (field(kPart16005State) == 0 && var(0x2B) == 32) {
@@ -277,7 +264,7 @@ void QmProgressWatcher::updatePart16005()
 
 void QmProgressWatcher::updatePart16004Achievements()
 {
-    if (engine_->currentPart != kPart16004) {
+    if (vm->currentPart != kPart16004) {
         return;
     }
     if (!achievement(kCowboy) && var(0x67) == 109) {
@@ -303,7 +290,7 @@ void QmProgressWatcher::updatePart16004Achievements()
 
 void QmProgressWatcher::updatePoolTrigger()
 {
-    if (engine_->currentPart != kPart16002 || !varIn(0x67, 3, 4)) {
+    if (vm->currentPart != kPart16002 || !varIn(0x67, 3, 4)) {
         return;
     }
     if (field(kPoolTrigger) == 0 && var(0x15) == 217) {
@@ -315,7 +302,7 @@ void QmProgressWatcher::updatePoolTrigger()
 
 void QmProgressWatcher::updateClimbTrigger()
 {
-    if (engine_->currentPart != kPart16002 || !varIn(0x67, 1, 5)) {
+    if (vm->currentPart != kPart16002 || !varIn(0x67, 1, 5)) {
         return;
     }
     const int32_t climb = field(kClimbTrigger);
@@ -346,7 +333,7 @@ void QmProgressWatcher::updateDeathTriggers()
     if (e3 != 1) {
         return;
     }
-    const uint16_t part = engine_->currentPart;
+    const uint16_t part = vm->currentPart;
     const int16_t v67 = var(0x67);
     if (part == kPart16002) {
         if (v67 == 6) {
@@ -376,7 +363,7 @@ void QmProgressWatcher::updateDeathTriggers()
 void QmProgressWatcher::updatePoolFlag()
 {
     const int16_t fe = var(0xFE);
-    if (engine_->currentPart == kPart16002 && varIn(0x67, 3, 4) && var(0xE3) == 0 && (fe == 0x80 || fe == 0x84)) {
+    if (vm->currentPart == kPart16002 && varIn(0x67, 3, 4) && var(0xE3) == 0 && (fe == 0x80 || fe == 0x84)) {
         setField(kPoolFlag, 1);
     }
 }
@@ -386,15 +373,15 @@ void QmProgressWatcher::updateDeathState()
     switch (field(kDeathState)) {
     case kNoDeath:
         if (var(0xE3) == 1) {
-            const int32_t count = deathCount() + 1;
-            setDeathCount(count);
+            const int32_t count = deathCount.load(std::memory_order_relaxed) + 1;
+            deathCount.store(count, std::memory_order_relaxed);
             setField(kDeathState, kDeathBegan);
-            flagBytes_[kFirstDeathByte].store(1, std::memory_order_relaxed);
+            firstDeathSeen.store(1, std::memory_order_relaxed);
             qmTrace("death %d", count);
             if (count == kDeterminationDeaths) {
                 raise(kDetermination);
             }
-            vars_[QmEngine::kVarResetAtPartSwitchOrDeath] = 0;
+            variables[QmEngine::kVarResetAtPartSwitchOrDeath] = 0;
         }
         break;
     case kDeathBegan:
@@ -412,41 +399,63 @@ void QmProgressWatcher::updateDeathState()
 
 void QmProgressWatcher::writePersistent(qmsave::Writer& out) const
 {
-    out.int32(deathCount());
-    for (const std::atomic<uint8_t>& byte : flagBytes_) {
-        out.uint8(byte.load(std::memory_order_relaxed));
+    out.int32(deathCount.load(std::memory_order_relaxed));
+    for (const std::atomic<uint8_t>& flag : achievements) {
+        out.uint8(flag.load(std::memory_order_relaxed));
+    }
+    out.uint8(spareA);
+    out.uint8(firstDeathSeen.load(std::memory_order_relaxed));
+    out.uint8(spareB);
+    for (const std::atomic<uint8_t>& flag : tipShown) {
+        out.uint8(flag.load(std::memory_order_relaxed));
+    }
+    for (uint8_t spare : spareC) {
+        out.uint8(spare);
     }
 }
 
 void QmProgressWatcher::readPersistent(qmsave::Reader& in)
 {
-    setDeathCount(in.int32());
-    for (std::atomic<uint8_t>& byte : flagBytes_) {
-        byte.store(in.uint8(), std::memory_order_relaxed);
+    deathCount.store(in.int32(), std::memory_order_relaxed);
+    for (std::atomic<uint8_t>& flag : achievements) {
+        flag.store(in.uint8(), std::memory_order_relaxed);
+    }
+    spareA = in.uint8();
+    firstDeathSeen.store(in.uint8(), std::memory_order_relaxed);
+    spareB = in.uint8();
+    for (std::atomic<uint8_t>& flag : tipShown) {
+        flag.store(in.uint8(), std::memory_order_relaxed);
+    }
+    for (uint8_t& spare : spareC) {
+        spare = in.uint8();
     }
 }
 
 void QmProgressWatcher::clearPersistent()
 {
-    setDeathCount(0);
-    for (std::atomic<uint8_t>& byte : flagBytes_) {
-        byte.store(0, std::memory_order_relaxed);
+    deathCount.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint8_t>& flag : achievements) {
+        flag.store(0, std::memory_order_relaxed);
+    }
+    firstDeathSeen.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint8_t>& flag : tipShown) {
+        flag.store(0, std::memory_order_relaxed);
     }
 }
 
 void QmProgressWatcher::writeSession(qmsave::Writer& out) const
 {
-    out.int32(checkWord_);
-    for (const std::atomic<int32_t>& word : block_) {
+    out.int32(checkWord);
+    for (const std::atomic<int32_t>& word : session) {
         out.int32(word.load(std::memory_order_relaxed));
     }
-    out.int32(checkWord_);
+    out.int32(checkWord);
 }
 
 void QmProgressWatcher::readSession(qmsave::Reader& in)
 {
     in.skip(4);
-    for (std::atomic<int32_t>& word : block_) {
+    for (std::atomic<int32_t>& word : session) {
         word.store(in.int32(), std::memory_order_relaxed);
     }
     in.skip(4);
@@ -454,7 +463,7 @@ void QmProgressWatcher::readSession(qmsave::Reader& in)
 
 void QmProgressWatcher::clearSession()
 {
-    for (std::atomic<int32_t>& word : block_) {
+    for (std::atomic<int32_t>& word : session) {
         word.store(0, std::memory_order_relaxed);
     }
 }

@@ -79,7 +79,7 @@ public:
         kPoolFlag = 32,
         kEndSequenceState = 33,
     };
-    static constexpr int kBlockWords = static_cast<int>(kBlockSize / 4);
+    static constexpr int kSessionWords = static_cast<int>(kBlockSize / 4);
 
     enum DeathState : int32_t { kNoDeath = 0, kDeathBegan = 1, kDeathInProgress = 2 };
 
@@ -89,7 +89,6 @@ public:
 
     // Points the watcher at a VM and its variables (null: update does nothing).
     void setEngine(QmEngine* engine);
-    QmEngine* engine() const { return engine_; }
 
     // One evaluation, after the VM's display update.
     void update();
@@ -105,22 +104,29 @@ public:
     void readSession(qmsave::Reader& in);
     void clearSession();
 
-    int32_t field(Field f) const { return block_[f].load(std::memory_order_relaxed); }
-    void setField(Field f, int32_t value) { block_[f].store(value, std::memory_order_relaxed); }
+    int32_t field(Field f) const { return session[f].load(std::memory_order_relaxed); }
+    void setField(Field f, int32_t value) { session[f].store(value, std::memory_order_relaxed); }
     int32_t deathState() const { return field(kDeathState); }
     int32_t endSequenceState() const { return field(kEndSequenceState); }
-    int32_t deathCount() const { return deathCount_.load(std::memory_order_relaxed); }
-    void setDeathCount(int32_t count) { deathCount_.store(count, std::memory_order_relaxed); }
     bool achievement(int index) const;
-    bool firstDeathSeen() const { return flagBytes_[kFirstDeathByte].load(std::memory_order_relaxed) != 0; }
-    bool tipShown(int index) const;
-    void setTipShown(int index);
+
+    // The record, in its order: the persistent part (death count and the 30
+    // flag bytes: achievements, spare, first death, spare, tips, spares), the
+    // per-play block, the VM watched and the check word.
+    std::atomic<int32_t> deathCount{0};
+    std::array<std::atomic<uint8_t>, kAchievementCount> achievements{};
+    uint8_t spareA = 0;
+    std::atomic<uint8_t> firstDeathSeen{0};
+    uint8_t spareB = 0;
+    std::array<std::atomic<uint8_t>, kTipFlagCount> tipShown{};
+    std::array<uint8_t, 4> spareC{};
+    std::array<std::atomic<int32_t>, kSessionWords> session{};
+    QmEngine* vm = nullptr;
+    int16_t* variables = nullptr;
+    int32_t checkWord = kCheckWord;
 
 private:
-    static constexpr size_t kFirstDeathByte = 14;
-    static constexpr size_t kFirstTipByte = 16;
-
-    int16_t var(uint8_t index) const { return vars_[index]; }
+    int16_t var(uint8_t index) const { return variables[index]; }
     bool varIn(uint8_t index, int low, int high) const { return var(index) >= low && var(index) <= high; }
     // Bit newly set in var 0xC1 since the previous value kept in the block.
     bool c1BitNewlySet(int16_t bit) const { return (var(0xC1) & bit) && !(field(kPreviousC1) & bit); }
@@ -142,11 +148,4 @@ private:
     void updatePoolFlag();
     void updateDeathState();
     void setTrigger(Field trigger, int32_t value, const char* tip);
-
-    std::atomic<int32_t> deathCount_{0};
-    std::array<std::atomic<uint8_t>, kFlagByteCount> flagBytes_{};
-    std::array<std::atomic<int32_t>, kBlockWords> block_{};
-    QmEngine* engine_ = nullptr;
-    int16_t* vars_ = nullptr;
-    int32_t checkWord_ = kCheckWord;
 };

@@ -236,6 +236,7 @@ protected:
     }
     ~Chapters() override
     {
+        setTraceSink(nullptr);
         state.gameStarted = false;
         std::filesystem::remove(progressionFile);
     }

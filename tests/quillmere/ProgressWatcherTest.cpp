@@ -228,8 +228,8 @@ TEST_F(ProgressWatcher, DeathCountsOnceAndLastsUntilTheVariableClears)
         watcher.update();
         EXPECT_EQ(watcher.deathState(), state);
     }
-    EXPECT_EQ(watcher.deathCount(), 1);
-    EXPECT_TRUE(watcher.firstDeathSeen());
+    EXPECT_EQ(watcher.deathCount.load(), 1);
+    EXPECT_TRUE((watcher.firstDeathSeen.load() != 0));
     EXPECT_EQ(engine.vars[0xE0], 0);
     engine.vars[0xE3] = 0;
     watcher.update();
@@ -248,7 +248,7 @@ TEST_F(ProgressWatcher, DeterminationAtTheHundredthDeathOnly)
         SCOPED_TRACE(testing::Message() << "from " << c.startCount << ", " << c.deaths << " deaths");
         watcher.clearPersistent();
         watcher.clearSession();
-        watcher.setDeathCount(c.startCount);
+        watcher.deathCount = c.startCount;
         for (int death = 0; death < c.deaths; ++death) {
             engine.vars[0xE3] = 1;
             watcher.update();
@@ -256,7 +256,7 @@ TEST_F(ProgressWatcher, DeterminationAtTheHundredthDeathOnly)
             engine.vars[0xE3] = 0;
             watcher.update();
         }
-        EXPECT_EQ(watcher.deathCount(), c.startCount + c.deaths);
+        EXPECT_EQ(watcher.deathCount.load(), c.startCount + c.deaths);
         EXPECT_EQ(watcher.achievement(W::kDetermination), c.raised);
     }
 }
@@ -276,7 +276,7 @@ TEST_F(ProgressWatcher, TraceNamesAchievementsDeathsAndTips)
 TEST_F(ProgressWatcher, SessionAndPersistentPartsRoundTrip)
 {
     play({"", {{16002, {{0x67, 3}, {0x15, 217}, {0xE3, 1}}}, {16003, {{0xC1, 0x8}}, {W::kSecretUfo}}}});
-    watcher.setTipShown(5);
+    watcher.tipShown[5] = 1;
     qmsave::Writer session, persistent;
     watcher.writeSession(session);
     watcher.writePersistent(persistent);
@@ -292,10 +292,10 @@ TEST_F(ProgressWatcher, SessionAndPersistentPartsRoundTrip)
     copy.readPersistent(persistentIn);
     EXPECT_EQ(copy.deathState(), W::kDeathInProgress);
     EXPECT_EQ(copy.field(W::kPoolTrigger), 1);
-    EXPECT_EQ(copy.deathCount(), 1);
+    EXPECT_EQ(copy.deathCount.load(), 1);
     EXPECT_TRUE(copy.achievement(W::kSecretUfo));
-    EXPECT_TRUE(copy.tipShown(5));
-    EXPECT_TRUE(copy.firstDeathSeen());
+    EXPECT_TRUE((copy.tipShown[5].load() != 0));
+    EXPECT_TRUE((copy.firstDeathSeen.load() != 0));
     qmsave::Writer again;
     copy.writeSession(again);
     EXPECT_EQ(again.bytes(), session.bytes());

@@ -1,3 +1,4 @@
+#include "CCUserDefault.h"
 #include "CQmInterface.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
@@ -289,6 +290,8 @@ protected:
         qmdata::writeSample(dir.path(), "file089", qmdata::SampleSet::Remastered, sample);
         qmdata::writeMusic(dir.path(), "Intro_Brightwell", qmdata::oggFile(1, 22050, std::vector<float>(66150, 0.1f)));
         qmdata::writePart(dir.path(), kPart, qmdata::PaletteBank{}, demoPart(true), Bytes(64, 0));
+        // The remastered sounds and music, whatever an earlier test stored.
+        cocos2d::CCUserDefault::sharedUserDefault()->setBoolForKey("musicRemastering", true);
         game = newGame();
         run(2);
         std::vector<float> buffer(2 * 11025);
@@ -446,12 +449,12 @@ TEST_F(ProgressionFile, ReadAndWrittenBackUnchanged)
     state.loadProgression();
     EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{0x2A, 0x8}));
     EXPECT_EQ(state.lastChapter, 5);
-    EXPECT_EQ(state.watcher.deathCount(), 99);
+    EXPECT_EQ(state.watcher.deathCount.load(), 99);
     EXPECT_TRUE(state.watcher.achievement(4));
     EXPECT_TRUE(state.watcher.achievement(12));
     EXPECT_FALSE(state.watcher.achievement(5));
-    EXPECT_TRUE(state.watcher.firstDeathSeen());
-    EXPECT_TRUE(state.watcher.tipShown(2));
+    EXPECT_EQ(state.watcher.firstDeathSeen.load(), 1);
+    EXPECT_EQ(state.watcher.tipShown[2].load(), 1);
     fs::remove(path);
     state.saveProgression();
     EXPECT_EQ(readBytes(path), file);
@@ -497,7 +500,7 @@ TEST_F(ProgressionFile, ShortOrBadFilesChangeNothingAndAreNotOverwritten)
         state.loadProgression();
         EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{1, 0}));
         EXPECT_EQ(state.lastChapter, 2);
-        EXPECT_EQ(state.watcher.deathCount(), 0);
+        EXPECT_EQ(state.watcher.deathCount.load(), 0);
         EXPECT_EQ(log.size(), 1u);
         state.saveProgression();
         EXPECT_EQ(readBytes(path), bytes);

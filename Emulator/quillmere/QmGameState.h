@@ -1,8 +1,20 @@
 #pragma once
 
+#include "QmProgressWatcher.h"
+
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+
+class AudioMgr;
+class AudioPlayer;
+class CQmInterfaceEx;
+class QmSfxPlayer;
+class Texture;
 
 // One request per VM sound channel 0-3, written by the VM and the sound
 // selection and drained once per frame.
@@ -21,32 +33,226 @@ struct SoundRequest {
 
 constexpr int kSoundChannelCount = 4;
 
-// The game core's central state object, one per process.
+// A touch point of the touch mapping.
+struct TouchPoint {
+    int32_t startX = 0;
+    int32_t startY = 0;
+    int32_t currentX = 0;
+    int32_t currentY = 0;
+    double startTime = 0.0;
+    int32_t phase = 0;
+    int32_t controlCode = 0;
+};
+
+// The size of the frame handed to the host; read and written as one value.
+struct FrameSize {
+    int32_t width;
+    int32_t height;
+};
+
+inline bool operator==(FrameSize a, FrameSize b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+
+// A save or load request with its slot, as one value: the main thread stores
+// both at once, and the worker clears only the request it took.
+enum SaveRequestKind : int32_t { kSaveNone = 0, kSaveWrite = 1, kSaveLoad = 2, kSaveLoaded = 3 };
+
+struct SaveRequest {
+    int32_t slot = -1; // -1: none
+    int32_t kind = kSaveNone;
+};
+
+inline bool operator==(SaveRequest a, SaveRequest b)
+{
+    return a.slot == b.slot && a.kind == b.kind;
+}
+
+// The process-wide music player (null when no track plays), and its release
+// at process exit.
+extern AudioPlayer* musicPlayer;
+void destroyMusicPlayer();
+
+// The game core's central state object, one per process: it owns the game
+// interface, the sample player, the sample tables, the sound requests, the
+// input state, the progress watcher, the save request and the progression
+// record, and runs the per-frame update, the frame conversion and copy and the
+// frame pacing.
 //
-// For now it holds what the VM and the interface reach: the game path, the
-// four sound requests, and the sound, music and progression calls, whose
-// bodies only keep what was asked (and trace it) until the sound selection,
-// the game state proper and the progression file exist.
+// The record is built on first use. The steps of construction that reach
+// outside the core (the in-game texts, the settings, the window size, the audio
+// device and the sample player) run once, at the first init or applyOptions,
+// so that the VM and the tools that use only the record need no data folder,
+// settings file or sound device.
 class QmGameState {
 public:
-    static QmGameState& instance();
+    static constexpr int32_t kHighResolutionWidth = 1280;
+    static constexpr int32_t kHighResolutionHeight = 800;
+    static constexpr int32_t kClassicWidth = 320;
+    static constexpr int32_t kClassicHeight = 200;
+    static constexpr int32_t kRenderHeight = 800;
+    static constexpr float kFramesPerSecond = 30.0f;
+    static constexpr int32_t kNoSampleTablePart = 16000;
+    static constexpr int32_t kIntroPart = 16001;
+    static constexpr int32_t kEndPart = 16007;
+    static constexpr int32_t kFirstChapter = 1;
+    static constexpr int32_t kLastChapter = 35;
+    static constexpr int32_t kBlankFramesAtStart = 4;
+    static constexpr int32_t kGameCodeLength = 15;
+    // Pause slices per second of the classic engine.
+    static constexpr double kPauseSlicesPerSecond = 50.0;
+    // The intro part runs slower, by a factor kept in single precision.
+    static constexpr double kIntroPaceFactor = static_cast<double>(1.07f);
+    static constexpr double kHardPaceFactor = 0.8;
+    static constexpr double kNormalPaceFactor = 0.85;
+    // Input stays blocked this long after a new tip appeared on a death.
+    static constexpr double kDeathInputBlockSeconds = 2.0;
+    // An update that runs this many VM frames without a display update gives
+    // up for this frame, so that bytecode that never shows a frame cannot hang
+    // the worker.
+    static constexpr int kMaxVmFramesPerUpdate = 1000;
 
-    // Queues a play request on a channel; a channel outside 0-3 is ignored.
+    static QmGameState& instance();
+    ~QmGameState();
+    QmGameState(const QmGameState&) = delete;
+    QmGameState& operator=(const QmGameState&) = delete;
+
+    // Options, start and reset (main thread).
+    void applyOptions();
+    void init(const std::string& code, int32_t rate);
+    bool beginRunning();
+    void startGame(int32_t chapterIndex, int32_t difficulty);
+    // The start of a chapter from its part and checkpoint, without the check
+    // for a return from the settings screen; startGame ends here, and tools
+    // start any part with it.
+    void startAt(int32_t part, int32_t checkpoint, int32_t difficulty);
+    void toggleHighResolution();
+    void applyDifficulty(int32_t level);
+    void createInterface();
+    void resetGame();
+
+    // Pause and the frame clock.
+    void pause();
+    void resume();
+    void resetFrameClock();
+
+    // One game frame and its frame (worker).
+    void update();
+    void presentFrame();
+    void copyFrame(uint8_t* destination, int32_t rowWidth);
+    void paceFrame();
+    // The pacing period of the frame the VM has just shown, in seconds.
+    double framePeriod() const;
+
+    FrameSize frameSize() const { return currentFrameSize.load(); }
+    // Stores a save (kSaveWrite) or load (kSaveLoad) request with its slot
+    // (main thread); the worker carries it out at its next update.
+    void postSaveRequest(SaveRequestKind kind, int32_t slot);
+
+    // Sound and music selection.
     void requestSound(int32_t resourceId, float volume, float frequency, bool loop, int32_t channel);
     void requestMusic(int16_t musicId);
     void stopMusic();
+    void playMusicNamed(const std::string& name, bool loop);
+    void playOggMusic(const std::string& name, bool loop);
+    void buildCommonSfxTable();
     void buildPartSfxTable();
-    void setChapterReached(int chapter);
-    void saveProgression();
+    void unloadPartSfxTable();
+    void clearSfxTables();
 
+    // Game input, tips and overlays.
+    void keyDown(int32_t key);
+    void keyUp(int32_t key);
+    void clearInput();
+    void touchStep();
+    void deleteOverlayTextures();
+
+    // Progression file and save states.
+    void loadProgression();
+    void saveProgression();
+    void setChapterReached(int chapter);
+    void resetProgression();
+    void saveStateToSlot(int32_t slot);
+    bool loadStateFromSlot(const std::string& name);
+
+    int32_t textLineCount = 0;
+    std::mutex touchMutex;
+    std::map<int64_t, TouchPoint> touches;
+    uint32_t touchDirectionBits = 0;
+    uint32_t touchResultBits = 0;
+    uint8_t touchButtonA = 0;
+    uint8_t touchButtonB = 0;
+    std::string gameCode;
     std::string gamePath;
-    std::array<SoundRequest, kSoundChannelCount> soundRequests{};
+    float volume = 1.0f;
+    int32_t sampleRate = 0;
+    bool musicRemastering = true;
+    std::atomic<FrameSize> currentFrameSize{FrameSize{kClassicWidth, kClassicHeight}};
+    FrameSize highResolutionSize{kHighResolutionWidth, kHighResolutionHeight};
+    FrameSize classicSize{kClassicWidth, kClassicHeight};
+    float windowWidth = 0.0f;
+    float windowHeight = 0.0f;
+    bool originalGraphics = true;
+    bool highResolutionOnly = false;
+    float framesPerSecond = kFramesPerSecond;
+    float overlayOpacity = 1.0f;
+    bool running = false;
+    bool paused = true;
+    bool samplesPreloaded = false;
+    int32_t startPart = 0;
+    int32_t startCheckpoint = 0;
     int32_t lastChapter = 1;
+    int32_t loadedStateChapter = 1;
+    int32_t sampleTablePart = kNoSampleTablePart;
     std::array<uint32_t, 2> chapterBits{};
     int32_t ambienceKind = 1;
     int32_t musicId = -1;
+    double frameClock = 0.0;
+    double frameDeadline = 0.0;
+    std::atomic<SaveRequest> saveRequest{SaveRequest{}};
+    std::map<int32_t, std::string> commonSamples;
+    std::map<int32_t, std::string> partSamples;
+    AudioPlayer** musicPlayerHolder = nullptr;
+    std::array<SoundRequest, kSoundChannelCount> soundRequests{};
+    int32_t pauseSlices = 0;
+    bool gameStarted = false;
+    QmProgressWatcher watcher;
+    std::array<Texture*, 5> overlayTextures{};
+    std::array<int32_t, 4> actionButtonRect{};
+    bool introTipShown = false;
+    double introTipTime = 0.0;
+    std::atomic<double> deathNoticeTime{0.0};
+    AudioMgr* audioManager = nullptr;
+    std::unique_ptr<QmSfxPlayer> sfxPlayer;
+
+    // The interface of the running game (published as currentInterface).
+    std::unique_ptr<CQmInterfaceEx> gameInterface;
+    // The slot of the last good load, reloaded after a death; -1 = none.
+    int32_t rememberedSlot = -1;
+    // Whether the last update's VM showed a frame.
+    bool frameShown = true;
+    // Progression writes so far.
     int32_t progressionWrites = 0;
 
 private:
     QmGameState();
+
+    void completeConstruction();
+    // Reads the progression file and brings lastChapter into 1-35.
+    void readProgression();
+    void handleSaveRequest();
+    void handleDeath();
+    bool runVmUntilDisplayed();
+    void drainSoundRequests();
+    bool endOfGameReached() const;
+    void setFrameSizeFor(bool classic);
+
+    bool constructed_ = false;
+    bool pacingStarted_ = false;
+    bool firstCopyDone_ = false;
 };
+
+// The difficulty level of a settings or start difficulty: 0 -> 1, 2 -> 3, any
+// other value -> 2.
+int32_t difficultyLevel(int32_t difficulty);

@@ -53,7 +53,7 @@ struct Probe {
 };
 
 const Probe kProbes[] = {
-    {80, 50, kRed},   {70, 45, kRed},    {89, 54, kRed},    {240, 150, kGreen}, {225, 140, kGreen},
+    {80, 50, kRed},      {70, 45, kRed},          {89, 54, kRed},          {240, 150, kGreen},    {225, 140, kGreen},
     {0, 0, kBackground}, {160, 100, kBackground}, {319, 199, kBackground}, {80, 70, kBackground},
 };
 
@@ -86,8 +86,8 @@ protected:
 
     int run(const std::string& arguments)
     {
-        std::string command = std::string(QM_HEADLESS_PATH) + " --root " + (dir / "data").string() + " " +
-                              arguments + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+        std::string command = std::string(QM_HEADLESS_PATH) + " --root " + (dir / "data").string() + " " + arguments +
+                              " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -129,6 +129,26 @@ TEST_F(HeadlessFrames, ChapterStartDumpsBothFramesWithThePartsShapesAndColours)
     }
     EXPECT_FALSE(fs::exists(dumped("frame_00003.png")));
     EXPECT_FALSE(fs::exists(dumped("frame_00001.png.tmp")));
+}
+
+TEST_F(HeadlessFrames, DifficultyAndRemasterFlagAreInTheVariablesOfTheFirstFrame)
+{
+    writeChapterPart();
+    const std::pair<const char*, const char*> cases[] = {
+        {"--difficulty 0", "0"}, {"--difficulty 1", "1"}, {"--difficulty 2", "2"}, {"", "1"}};
+    for (const auto& [option, difficulty] : cases) {
+        SCOPED_TRACE(option);
+        ASSERT_EQ(run(std::string("--chapter 35 --frames 1 ") + option + " --dump " + (dir / "out").string()), 0)
+            << err();
+        std::istringstream text(readAll(dumped("vars_00001.txt")));
+        std::vector<std::string> vars;
+        for (std::string line; std::getline(text, line);) {
+            vars.push_back(line);
+        }
+        ASSERT_EQ(vars.size(), 256u);
+        EXPECT_EQ(vars[0xBF], difficulty);
+        EXPECT_EQ(vars[0xDE], "1"); // remastered music is on by default
+    }
 }
 
 TEST_F(HeadlessFrames, EveryNthFrameIsDumped)

@@ -116,7 +116,8 @@ TEST_F(Headless, EveryAndCheckpointAndTrace)
     EXPECT_EQ(varsFile(2).at(0), "7");
     EXPECT_EQ(varsFile(4).at(0x10), "4");
     EXPECT_FALSE(fs::exists(dir / "out/vars_00003.txt"));
-    EXPECT_EQ(result.out.rfind("part 16001\nchapter 1\nshape part 0 10 20 64\n"
+    // A chapter start records chapters 0 and 1, then the VM its checkpoint.
+    EXPECT_EQ(result.out.rfind("chapter 0\nchapter 1\npart 16001\nchapter 1\nshape part 0 10 20 64\n"
                                "sound 3 volume 1.000 frequency 8893 loop 1 channel 0\ndisplay 255\nframe 1\n",
                                0),
               0u)

@@ -3,25 +3,45 @@
 #include "PngWriter.h"
 
 #include "CQmInterface.h"
+#include "QmClock.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmResources.h"
 #include "QmTrace.h"
+#include "fmod_standin.h"
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <system_error>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRenderHeight = 800;
-constexpr int kLanguageEnglish = 1;
 constexpr const char* kEnglishTextFile = "game/TXT/Win32/EN.txt";
-// A run stops with an error when this many VM frames in a row show nothing,
-// so that data without a display update cannot hang the runner.
-constexpr int kMaxVmFramesWithoutDisplay = 1000;
+constexpr const char* kGameCode = "quilme";
+constexpr int kSampleRate = 44100;
+
+// Game time: it starts well past 0 (which the game state reads as "never") and
+// advances only when the runner says, so every time rule gives the same result
+// on every run and machine.
+class GameTimeClock : public QmClock {
+public:
+    double nowSeconds() override { return now_; }
+    void sleepMilliseconds(int64_t milliseconds) override { now_ += static_cast<double>(milliseconds) / 1000.0; }
+    void advance(double seconds) { now_ += seconds; }
+
+private:
+    double now_ = 10.0;
+};
+
+// Installs a clock for the run and restores the monotonic one at its end.
+struct ScopedGameClock {
+    explicit ScopedGameClock(QmClock& clock) { setGameClock(&clock); }
+    ~ScopedGameClock() { setGameClock(nullptr); }
+    ScopedGameClock(const ScopedGameClock&) = delete;
+    ScopedGameClock& operator=(const ScopedGameClock&) = delete;
+};
 
 void requireReadableFile(const fs::path& path)
 {
@@ -64,14 +84,40 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
     }
 }
 
-// Runs VM frames until one shows a frame.
-void runUntilDisplayed(QmEngine& engine)
+// Starts the game as the host does: the game object's start, then its
+// startLevel; a part given by number starts like a chapter at that part.
+QmGameState& startGame(const HeadlessOptions& options)
 {
-    int emptyVmFrames = 0;
-    while (!engine.runThreads()) {
-        if (++emptyVmFrames >= kMaxVmFramesWithoutDisplay) {
-            throw DataError("no frame shown in " + std::to_string(kMaxVmFramesWithoutDisplay) + " VM frames");
-        }
+    if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
+        throw DataError("cannot select the manual audio output");
+    }
+    QmGameState& state = QmGameState::instance();
+    state.init(kGameCode, kSampleRate);
+    state.beginRunning();
+    if (options.chapter) {
+        state.startGame(*options.chapter - 1, options.difficulty);
+    } else {
+        state.startAt(*options.part, options.checkpoint, options.difficulty);
+    }
+    if (!currentInterface) {
+        throw DataError("the game did not start (\"comeFromVideoOptions\" is set in the settings)");
+    }
+    state.resume();
+    return state;
+}
+
+// One game frame as the game object runs it: the update, then the frame
+// conversion of the shown mode.
+void runFrame(QmGameState& state)
+{
+    state.update();
+    if (!state.frameShown) {
+        throw DataError("no frame shown in " + std::to_string(QmGameState::kMaxVmFramesPerUpdate) + " VM frames");
+    }
+    if (state.originalGraphics) {
+        currentInterface->convertClassicFrame();
+    } else {
+        state.presentFrame();
     }
 }
 
@@ -128,17 +174,18 @@ void runHeadless(const HeadlessOptions& options)
         setTraceSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     }
 
-    loadTextLines(kLanguageEnglish);
-    auto game = std::make_unique<CQmInterfaceEx>(kRenderHeight, *options.part, options.checkpoint, false);
-    currentInterface = game.get();
+    GameTimeClock clock;
+    ScopedGameClock installed(clock);
+    QmGameState& state = startGame(options);
     for (int frame = 1; frame <= options.frames; ++frame) {
-        runUntilDisplayed(*game->engine);
+        runFrame(state);
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
         if (dumpFolder && frame % options.every == 0) {
-            dumpFrame(*dumpFolder, frame, *game);
+            dumpFrame(*dumpFolder, frame, *currentInterface);
         }
+        clock.advance(state.framePeriod());
     }
     std::fflush(stdout);
     setTraceSink(nullptr);

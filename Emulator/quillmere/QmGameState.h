@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmHostServices.h"
 #include "QmProgressWatcher.h"
 
 #include <array>
@@ -165,8 +166,18 @@ public:
     void keyDown(int32_t key);
     void keyUp(int32_t key);
     void clearInput();
+    // The touch mapping: fills the button word from the touch list (which
+    // nothing fills in this program).
+    void touchToInput(uint32_t& bits);
     void touchStep();
     void deleteOverlayTextures();
+    // Main thread, after each presented frame: during a death, the tip picture
+    // of its cause for a touch player, else the continue caption; true when
+    // it drew (the host then draws none of its own overlays).
+    bool drawOverlay();
+    void drawContinueText();
+    // Main thread: the on-screen controls' opacity fades to 0.35.
+    void drawControlsOverlay();
 
     // Progression file and save states.
     void loadProgression();
@@ -183,6 +194,10 @@ public:
     uint32_t touchResultBits = 0;
     uint8_t touchButtonA = 0;
     uint8_t touchButtonB = 0;
+    // The on-screen pad's mode: 1 none, 2 down, 4 left, 8 right, 16 and 32
+    // running left and right.
+    uint32_t touchMode = 1;
+    std::array<uint8_t, 4> touchFlags{};
     std::string gameCode;
     std::string gamePath;
     float volume = 1.0f;
@@ -223,6 +238,12 @@ public:
     bool introTipShown = false;
     double introTipTime = 0.0;
     std::atomic<double> deathNoticeTime{0.0};
+    // The tip picture of the current death (main thread).
+    std::unique_ptr<QmHudPicture> tipPicture;
+    // The continue caption, made again only when its text, font or size
+    // changes (main thread).
+    std::unique_ptr<QmHudPicture> continueCaption;
+    std::string continueCaptionKey;
     AudioMgr* audioManager = nullptr;
     std::unique_ptr<QmSfxPlayer> sfxPlayer;
 
@@ -247,6 +268,9 @@ private:
     void drainSoundRequests();
     bool endOfGameReached() const;
     void setFrameSizeFor(bool classic);
+    // clearInput's work on the touch state; the touch mutex is held.
+    void clearTouchState();
+    bool touchIntro(uint32_t& bits, double now);
 
     bool constructed_ = false;
     bool pacingStarted_ = false;

@@ -147,11 +147,16 @@ void EmulatorHost::touchEnded()
     }
 }
 
-void EmulatorHost::composeInputFrame(uint8_t* frameData) const
+void composeInputFrame(const InputSource& source, uint8_t* frameData)
 {
     const size_t size = sizeof(InputRecord);
     std::memset(frameData, 0, 2 * size);
-    std::memcpy(frameData + (inputSource.localPlayer == 1 ? 0 : size), &inputSource.local, size);
+    std::memcpy(frameData + (source.localPlayer == 1 ? 0 : size), &source.local, size);
+}
+
+void EmulatorHost::composeInputFrame(uint8_t* frameData) const
+{
+    ::composeInputFrame(inputSource, frameData);
 }
 
 void EmulatorHost::feedPort(int32_t port, const InputRecord& record)

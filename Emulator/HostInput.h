@@ -62,6 +62,10 @@ struct InputSource {
     bool ready = false;
 };
 
+// The 16-byte two-player frame of an input source: the local record first
+// when the local player is 1, else second; the other record zero.
+void composeInputFrame(const InputSource& source, uint8_t* frameData);
+
 // The input of one game run, frame by frame (frame i at byte i x stride).
 class InputRecorder {
 public:

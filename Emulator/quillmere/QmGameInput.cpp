@@ -52,7 +52,7 @@ double angleDegrees(double dx, double dy)
     return std::atan2(dy, dx) * 180.0 / 3.14159265358979323846 + 180.0;
 }
 
-bool moved(const TouchPoint& point)
+bool moved(const QmTouchPoint& point)
 {
     return point.currentX != point.startX || point.currentY != point.startY;
 }
@@ -111,7 +111,7 @@ bool QmGameState::touchIntro(uint32_t& bits, double now)
         return true;
     }
     for (const auto& entry : touches) {
-        const TouchPoint& point = entry.second;
+        const QmTouchPoint& point = entry.second;
         if (point.phase != kPhaseDown) {
             continue;
         }
@@ -169,7 +169,7 @@ void QmGameState::touchToInput(uint32_t& bits)
         }
     } else if (watcher.session[kTouchSteeringWord].load() == 1) {
         if (!touches.empty()) {
-            const TouchPoint& point = touches.begin()->second;
+            const QmTouchPoint& point = touches.begin()->second;
             const double dx = point.startX - point.currentX;
             const double dy = point.startY - point.currentY;
             double angle = -1.0;
@@ -201,7 +201,7 @@ void QmGameState::touchToInput(uint32_t& bits)
         if ((touchMode & ~uint32_t{0x30}) != 0 || watcher.session[kTouchZoneWord].load() == 1) {
             touchMode = 1;
         }
-        const TouchPoint* earliest = nullptr;
+        const QmTouchPoint* earliest = nullptr;
         for (const auto& entry : touches) {
             if (!earliest || entry.second.startTime < earliest->startTime) {
                 earliest = &entry.second;
@@ -209,7 +209,7 @@ void QmGameState::touchToInput(uint32_t& bits)
         }
         bool actionRequested = false;
         for (auto& entry : touches) {
-            TouchPoint& point = entry.second;
+            QmTouchPoint& point = entry.second;
             const double held = now - point.startTime;
             switch (point.controlCode) {
             case kCodeLeft:

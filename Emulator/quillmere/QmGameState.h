@@ -34,8 +34,8 @@ struct SoundRequest {
 
 constexpr int kSoundChannelCount = 4;
 
-// A touch point of the touch mapping.
-struct TouchPoint {
+// A touch point of the touch mapping (the host has its own, simpler one).
+struct QmTouchPoint {
     int32_t startX = 0;
     int32_t startY = 0;
     int32_t currentX = 0;
@@ -189,7 +189,7 @@ public:
 
     int32_t textLineCount = 0;
     std::mutex touchMutex;
-    std::map<int64_t, TouchPoint> touches;
+    std::map<int64_t, QmTouchPoint> touches;
     uint32_t touchDirectionBits = 0;
     uint32_t touchResultBits = 0;
     uint8_t touchButtonA = 0;

@@ -357,7 +357,7 @@ TEST_F(GameKeys, TheTouchMappingTurnsPointsIntoButtons)
         interface->engine->vars[0x67] = c.zone;
         state.watcher.session[QmProgressWatcher::kDeathState] = c.dying ? 2 : 0;
         state.deathNoticeTime = clock.now - 3.0;
-        TouchPoint point;
+        QmTouchPoint point;
         point.phase = 1;
         point.controlCode = c.code;
         point.startTime = clock.now;

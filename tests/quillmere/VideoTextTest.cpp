@@ -137,6 +137,31 @@ TEST_F(FractionalScaleTextTest, GlyphStepAndPlacementRoundAsTheScaleGives)
     }
 }
 
+// No render size has height 320: the choice itself is checked at the switch,
+// and the loaded font at the standard sizes on either side of it.
+TEST(FontChoice, LargeFontAboveRenderHeight320)
+{
+    const std::pair<int32_t, std::string> cases[] = {
+        {200, "Font_small.bgz"}, {300, "Font_small.bgz"}, {320, "Font_small.bgz"},
+        {321, "Font.bgz"},       {480, "Font.bgz"},       {800, "Font.bgz"},
+    };
+    for (const auto& [height, file] : cases) {
+        EXPECT_EQ(QmVideo::fontFileForHeight(height), file) << "height " << height;
+    }
+}
+
+TEST_F(TextTest, RenderSizesAroundTheSwitchLoadTheirFont)
+{
+    // SetUp wrote a font of 32-pixel cells and a small font of 8-pixel cells.
+    const std::pair<int, int> cases[] = {{200, 8}, {300, 8}, {480, 32}, {720, 32}};
+    for (const auto& [height, cell] : cases) {
+        QmVideo& v = build(height);
+        ASSERT_EQ(v.height, height);
+        EXPECT_EQ(v.font.width, 16 * cell) << "height " << height;
+        EXPECT_EQ(v.smallFont.width, 16 * 8) << "height " << height;
+    }
+}
+
 // Heads quadrants of 64x64: the drawn area (the first 32 columns and 48 rows)
 // holds 10 * (quadrant + 1), the rest 200 + quadrant; pixel (1, 1) is 0.
 uint8_t headsPixel(int quadrant, int x, int y)

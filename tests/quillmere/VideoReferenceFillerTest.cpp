@@ -339,7 +339,7 @@ TEST_P(ReferenceFiller, RenderSizeFillerMatchesThePerPixelModelAfterEveryDraw)
         }
         changingDraws += expected != before;
     }
-    // Most draws show on the page.
+    // A good share of the draws shows on the page.
     EXPECT_GT(changingDraws, kDraws / 3);
 }
 

@@ -25,6 +25,7 @@ struct HeadlessOptions {
     std::optional<SaveAt> saveAt;              // save to a slot after a frame
     std::optional<int> load;                   // slot loaded before the first frame
     std::optional<std::filesystem::path> audio; // WAV file of the game's audio
+    std::optional<std::filesystem::path> keys; // button words by frame
 };
 
 // A bad command line; the message is the one line shown to the user.

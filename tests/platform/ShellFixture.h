@@ -60,7 +60,13 @@ public:
     void onGLContextLost() override { log.push_back("gl-lost"); }
     void directorMainLoop() override { log.push_back("director"); }
     void directorEnd() override { log.push_back("director-end"); }
-    void handleGameWindowMessage(const MSG& message) override { log.push_back("game " + hex(message.message)); }
+    void handleGameWindowMessage(const MSG& message) override
+    {
+        log.push_back("game " + hex(message.message));
+        if (onGameMessage) {
+            onGameMessage(message);
+        }
+    }
     bool captureKeyboardBinding(const MSG& message) override
     {
         log.push_back("key-capture " + hex(message.message));
@@ -94,7 +100,8 @@ public:
     void insertText(const char* text, int length) override { log.push_back("text " + std::string(text, length)); }
     void deleteBackward() override { log.push_back("delete"); }
 
-    // What each turn saw: the lines logged from its "work" on.
+    // What each turn saw: the lines logged from its "work" on (the shutdown
+    // after the loop is no turn's).
     std::vector<std::string> turnLog(int wanted) const
     {
         std::vector<std::string> lines;
@@ -102,6 +109,8 @@ public:
         for (const std::string& line : log) {
             if (line == "work") {
                 ++seen;
+            } else if (line == "director-end") {
+                break;
             }
             if (seen == wanted) {
                 lines.push_back(line);
@@ -115,6 +124,7 @@ public:
     std::vector<std::string> log;
     std::function<void(int turn)> onTurn;
     std::function<void()> onLeave;
+    std::function<void(const MSG&)> onGameMessage;
     std::function<void()> onCoreRequests;
     int turn = 0;
     bool frameReady = true;

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <string>
 
-class AudioMgr;
 class AudioPlayer;
 class CQmInterfaceEx;
+class Qm_AudioMgr;
 class QmSfxPlayer;
 class Texture;
 
@@ -150,7 +150,16 @@ public:
     // (main thread); the worker carries it out at its next update.
     void postSaveRequest(SaveRequestKind kind, int32_t slot);
 
-    // Sound and music selection.
+    // Sound and music selection. Sample ids above kLastClassicSampleId are
+    // remastered variants.
+    static constexpr int32_t kLastClassicSampleId = 10000;
+    static constexpr int16_t kMusicStop = 5000;
+    static constexpr int16_t kMusicIntro = 7;
+    static constexpr int16_t kMusicEnding = 138;
+    static constexpr int16_t kFirstAmbience = 5001;
+    static constexpr int16_t kLastAmbience = 5011;
+
+    // Queues a play request on a channel; a channel outside 0-3 is ignored.
     void requestSound(int32_t resourceId, float volume, float frequency, bool loop, int32_t channel);
     void requestMusic(int16_t musicId);
     void stopMusic();
@@ -160,6 +169,10 @@ public:
     void buildPartSfxTable();
     void unloadPartSfxTable();
     void clearSfxTables();
+    // Starts the audio device and builds the sample player, once; the first
+    // init, applyOptions, beginRunning or startGame does it, and so does the
+    // first sample cached or track played before any of them.
+    QmSfxPlayer& startAudio();
 
     // Game input, tips and overlays.
     void keyDown(int32_t key);
@@ -223,8 +236,8 @@ public:
     bool introTipShown = false;
     double introTipTime = 0.0;
     std::atomic<double> deathNoticeTime{0.0};
-    AudioMgr* audioManager = nullptr;
-    std::unique_ptr<QmSfxPlayer> sfxPlayer;
+    Qm_AudioMgr* audioManager = nullptr;
+    std::unique_ptr<QmSfxPlayer> samplePlayer;
 
     // The interface of the running game (published as currentInterface).
     std::unique_ptr<CQmInterfaceEx> gameInterface;

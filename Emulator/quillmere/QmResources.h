@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@
 // after its extension in upper case: "FILE017.DAT" is "<game path>/DAT/FILE017.DAT",
 // "data960x600/960x600_p02.bgz" is "<game path>/BGZ/data960x600/960x600_p02.bgz".
 std::string dataPath(std::string_view name);
+
+// The name of resource file number n: "FILE%03d.DAT".
+std::string resourceFileName(int number);
 
 // Reads the whole file into dest, at most capacity bytes. A file that cannot be
 // opened leaves dest unchanged and returns false.
@@ -36,6 +40,12 @@ constexpr size_t kDeflateMaximumRatio = 1032;
 // an implausible size in the trailer, a stream that does not inflate to
 // exactly that size), with one log line.
 std::vector<uint8_t> loadGzipFile(std::string_view name);
+
+// The same checks for a file named by its whole path and read into memory of
+// its own, for files that may be larger than the read buffer (samples): up to
+// kGzipMaximumFileSize bytes. Nothing for a missing or malformed file.
+constexpr size_t kGzipMaximumFileSize = kGzipMaximumInflatedSize;
+std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path);
 
 // The in-game text table: line i of the language text file holds the text of
 // the i-th id of textIdTable.

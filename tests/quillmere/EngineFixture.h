@@ -40,7 +40,10 @@ protected:
             state.soundRequests[channel] = SoundRequest{};
             state.soundRequests[channel].channel = channel;
         }
-        state.musicId = -1;
+        state.stopMusic();
+        state.clearSfxTables();
+        state.sampleTablePart = QmGameState::kNoSampleTablePart;
+        state.ambienceKind = 1;
         engineKeys.fill(EngineKeyRecord{});
         setTraceSink([this](const std::string& line) { trace.push_back(line); });
     }
@@ -70,7 +73,6 @@ protected:
             engine->code[static_cast<uint16_t>(at + i)] = bytecode[i];
         }
         engine->stackPointer = 0;
-        engine->instructionBudget = engine->frameInstructionLimit;
         return engine->executeThread(at);
     }
 

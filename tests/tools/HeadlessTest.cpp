@@ -147,6 +147,45 @@ TEST_F(Headless, RunsTheDemoData)
     }
 }
 
+// The demo's audio: its samples and music, rendered in game time, the same on
+// every run.
+TEST_F(Headless, WritesTheDemosAudio)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    constexpr int kFrames = 30;
+    RunResult result = run(root() + " --part 16001 --frames 30 --trace --audio " + (dir / "a.wav").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nmusic started Intro_Brightwell loop 0\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nsample channel 1 file005 frequency "), std::string::npos);
+    ASSERT_EQ(run(root() + " --part 16001 --frames 30 --audio " + (dir / "b.wav").string()).status, 0);
+
+    const std::string wav = readAll(dir / "a.wav");
+    EXPECT_EQ(wav, readAll(dir / "b.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    auto word = [&wav](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = value << 8 | uint8_t(wav[at + size_t(i)]);
+        }
+        return value;
+    };
+    EXPECT_EQ(word(22, 2), 2u);     // stereo
+    EXPECT_EQ(word(24, 4), 44100u); // Hz
+    EXPECT_EQ(word(34, 2), 16u);    // bits
+    // Two pause slices a frame: at most 1.07 x 0.04 s (part 16001), at least
+    // 0.85 x 0.04 s (the next parts at normal difficulty).
+    const double seconds = double(word(40, 4)) / 4 / 44100;
+    EXPECT_LE(seconds, kFrames * 0.04 * 1.07);
+    EXPECT_GE(seconds, kFrames * 0.04 * 0.85);
+    int16_t peak = 0;
+    for (size_t at = 44; at + 1 < wav.size(); at += 2) {
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(static_cast<int16_t>(word(at, 2)))));
+    }
+    EXPECT_GT(peak, 3000);
+}
+
 struct BadRun {
     const char* name;
     const char* arguments; // after --root DIR when it starts with '+'

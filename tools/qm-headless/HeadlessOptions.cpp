@@ -1,6 +1,7 @@
 #include "HeadlessOptions.h"
 
 #include "CQmInterface.h"
+#include "QmEngine.h"
 
 #include <charconv>
 #include <functional>
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr int kFirstPart = 16000;
-constexpr int kLastPart = 16009;
 constexpr int kMaxFrames = 100000000;
 constexpr int kLastChapter = kChapterCount - 1;
 constexpr int kLastDifficulty = 2;
@@ -35,7 +34,7 @@ struct OptionSpec {
 
 const OptionSpec kOptionSpecs[] = {
     {"--root", "DIR", [](HeadlessOptions& o, std::string_view v) { o.root = std::string(v); }},
-    {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, kFirstPart, kLastPart); }},
+    {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, QmEngine::kFirstPart, QmEngine::kLastPart); }},
     {"--checkpoint", "V",
      [](HeadlessOptions& o, std::string_view v) { o.checkpoint = parseNumber("--checkpoint", v, -32768, 32767); }},
     {"--chapter", "N",
@@ -46,6 +45,7 @@ const OptionSpec kOptionSpecs[] = {
     {"--dump", "OUTDIR", [](HeadlessOptions& o, std::string_view v) { o.dump = std::string(v); }},
     {"--every", "N", [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
     {"--trace", "", [](HeadlessOptions& o, std::string_view) { o.trace = true; }},
+    {"--audio", "FILE.wav", [](HeadlessOptions& o, std::string_view v) { o.audio = std::string(v); }},
 };
 
 const OptionSpec* findOption(std::string_view name)

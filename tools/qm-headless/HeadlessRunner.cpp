@@ -1,5 +1,6 @@
 #include "HeadlessRunner.h"
 
+#include "HeadlessAudio.h"
 #include "PngWriter.h"
 
 #include "CQmInterface.h"
@@ -8,7 +9,7 @@
 #include "QmGameState.h"
 #include "QmResources.h"
 #include "QmTrace.h"
-#include "fmod_standin.h"
+#include "audio/Qm_AudioMgr.h"
 
 #include <cstdio>
 #include <fstream>
@@ -51,13 +52,6 @@ void requireReadableFile(const fs::path& path)
     }
 }
 
-std::string resourceFileName(int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "FILE%03d.DAT", number);
-    return name;
-}
-
 // The part's bytecode and the English texts must be there; the other files
 // fall back as the game does when they are missing.
 void checkData(int part)
@@ -88,9 +82,6 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
 // startLevel; a part given by number starts like a chapter at that part.
 QmGameState& startGame(const HeadlessOptions& options)
 {
-    if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
-        throw DataError("cannot select the manual audio output");
-    }
     QmGameState& state = QmGameState::instance();
     state.init(kGameCode, kSampleRate);
     state.beginRunning();
@@ -164,6 +155,12 @@ void runHeadless(const HeadlessOptions& options)
             throw DataError("cannot create " + dumpFolder->string());
         }
     }
+    std::optional<fs::path> audioFile;
+    if (options.audio) {
+        audioFile = fs::absolute(*options.audio);
+    }
+    HeadlessAudio::selectOutput();
+    HeadlessAudio audio(audioFile.has_value());
     std::error_code error;
     fs::current_path(options.root, error);
     if (error) {
@@ -179,14 +176,20 @@ void runHeadless(const HeadlessOptions& options)
     QmGameState& state = startGame(options);
     for (int frame = 1; frame <= options.frames; ++frame) {
         runFrame(state);
+        // The audio of the frame lasts as long as pacing would wait after it.
+        const double period = state.framePeriod();
+        audio.advance(state.audioManager->system(), period);
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
         if (dumpFolder && frame % options.every == 0) {
             dumpFrame(*dumpFolder, frame, *currentInterface);
         }
-        clock.advance(state.framePeriod());
+        clock.advance(period);
     }
     std::fflush(stdout);
     setTraceSink(nullptr);
+    if (audioFile && !audio.writeWav(*audioFile)) {
+        throw DataError("cannot write " + audioFile->string());
+    }
 }

@@ -1,5 +1,6 @@
 #include "CCApplication.h"
 
+#include "CCDirector.h"
 #include "CCEGLView.h"
 #include "CCUserDefault.h"
 #include "ShellParts.h"
@@ -82,10 +83,16 @@ void CCApplication::clearCapture()
     padCapture = 0;
 }
 
-void CCApplication::endDirector()
+void CCApplication::installDirectorHooks()
 {
-    shellParts().directorEnd();
-    cocos2d::CCUserDefault::sharedUserDefault()->flush();
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    // The director's end writes the settings file.
+    director->setEndHook([] { cocos2d::CCUserDefault::sharedUserDefault()->flush(); });
+    director->setAnimationIntervalHook([](double seconds) {
+        if (CCApplication* application = sharedApplication()) {
+            application->setAnimationInterval(seconds);
+        }
+    });
 }
 
 int CCApplication::run()
@@ -96,6 +103,7 @@ int CCApplication::run()
     frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
     lastFrame_ = performanceCounter();
     exitCode_ = 0;
+    installDirectorHooks();
 
     if (!initInstance() || !applicationDidFinishLaunching()) {
         return 0;
@@ -221,7 +229,7 @@ void CCApplication::draw()
 void CCApplication::shutDown()
 {
     ShellParts& parts = shellParts();
-    endDirector();
+    parts.directorEnd();
     if (gameMode || modeChanged) {
         parts.onLeaveGameMode();
         gameMode = false;

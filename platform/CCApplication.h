@@ -54,9 +54,9 @@ public:
     // 0; 0 at once when a start-up step fails (the window stays hidden).
     int run();
 
-    // The director's end: the director is purged at its next frame, and the
-    // settings file is written.
-    static void endDirector();
+    // The director's end writes the settings file (after setting its purge
+    // flag), and its animation interval is the loop's menu pacing.
+    static void installDirectorHooks();
 
     bool gameMode = false;
     // A mode switch waits for the loop's next idle turn.

@@ -1,8 +1,12 @@
 #include "CCEGLView.h"
 
 #include "CCApplication.h"
+#include "CCDirector.h"
+#include "CCIMEDispatcher.h"
+#include "CCLog.h"
+#include "CCSet.h"
+#include "CCTouch.h"
 #include "CCUserDefault.h"
-#include "QmLog.h"
 #include "ShellParts.h"
 
 #include <GL/gl.h>
@@ -42,13 +46,15 @@ CCEGLView* CCEGLView::sharedOpenGLView()
     return sharedView;
 }
 
-CCEGLView::CCEGLView()
+CCEGLView::CCEGLView() : touchSet_(new CCSet()), touch_(new CCTouch())
 {
     SetRectEmpty(&viewport_);
 }
 
 CCEGLView::~CCEGLView()
 {
+    touchSet_->release();
+    touch_->release();
     releaseGLContext();
     if (window_ != nullptr) {
         DestroyWindow(window_);
@@ -100,7 +106,7 @@ bool CCEGLView::Create(LPCWSTR title, int width, int height)
     }
     UpdateWindow(window_);
 
-    initialOrientation_ = shellParts().deviceOrientation();
+    initialOrientation_ = 0; // the director has one orientation here
     resize(width, height);
     createGLContext();
     sharedView = this;
@@ -143,13 +149,16 @@ void CCEGLView::recordFullScreen(bool on)
 
 void CCEGLView::resize(int width, int height)
 {
-    qmLog("%ix%i\n", width, height);
+    CCLog("%ix%i\n", width, height);
     if (window_ == nullptr) {
         return;
     }
     widthInPoints_ = width;
     heightInPoints_ = height;
-    shellParts().reshapeProjection(static_cast<float>(width), static_cast<float>(height));
+    CCDirector* director = CCDirector::sharedDirector();
+    if (director->getOpenGLView() != nullptr) {
+        director->reshapeProjection(CCSize(static_cast<float>(width), static_cast<float>(height)));
+    }
 
     const UINT placeAtOrigin = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
     auto style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
@@ -289,9 +298,9 @@ void CCEGLView::setCursorPos(float x, float y)
     SetCursorPos(point.x, point.y);
 }
 
-ViewSize CCEGLView::getSize() const
+CCSize CCEGLView::getSize()
 {
-    return {static_cast<float>(widthInPoints_), static_cast<float>(heightInPoints_)};
+    return CCSize(static_cast<float>(widthInPoints_), static_cast<float>(heightInPoints_));
 }
 
 void CCEGLView::setViewPortInPoints(float x, float y, float w, float h)
@@ -299,7 +308,7 @@ void CCEGLView::setViewPortInPoints(float x, float y, float w, float h)
     if (!context_) {
         return;
     }
-    float factor = screenScaleFactor_ / shellParts().contentScaleFactor();
+    float factor = screenScaleFactor_ / CCDirector::sharedDirector()->getContentScaleFactor();
     glViewport(static_cast<GLint>(x * factor) + viewport_.left, static_cast<GLint>(y * factor) + viewport_.top,
                static_cast<GLsizei>(w * factor), static_cast<GLsizei>(h * factor));
 }
@@ -352,12 +361,12 @@ void CCEGLView::forwardToGameInput(UINT message, WPARAM wParam, LPARAM lParam, b
     shellParts().handleGameWindowMessage(msg);
 }
 
-void CCEGLView::touchAt(LPARAM lParam, float& x, float& y) const
+void CCEGLView::moveTouch(LPARAM lParam)
 {
     auto pointX = static_cast<SHORT>(LOWORD(static_cast<UINT_PTR>(lParam)));
     auto pointY = static_cast<SHORT>(HIWORD(static_cast<UINT_PTR>(lParam)));
-    x = static_cast<float>(pointX - viewport_.left) / screenScaleFactor_;
-    y = static_cast<float>(pointY - viewport_.top) / screenScaleFactor_;
+    touch_->SetTouchInfo(0, static_cast<float>(pointX - viewport_.left) / screenScaleFactor_,
+                         static_cast<float>(pointY - viewport_.top) / screenScaleFactor_);
 }
 
 void CCEGLView::onKeyDown(WPARAM wParam, LPARAM lParam)
@@ -373,16 +382,16 @@ void CCEGLView::onKeyDown(WPARAM wParam, LPARAM lParam)
 
 void CCEGLView::onChar(WPARAM wParam, LPARAM lParam)
 {
-    ShellParts& parts = shellParts();
+    CCIMEDispatcher* parts = CCIMEDispatcher::sharedDispatcher();
     if (wParam < 0x20) {
         if (wParam == VK_BACK) {
-            parts.deleteBackward();
+            parts->dispatchDeleteBackward();
         } else if (wParam == VK_RETURN) {
-            parts.insertText("\n", 1);
+            parts->dispatchInsertText("\n", 1);
         }
     } else if (wParam < 0x80) {
         char byte = static_cast<char>(wParam);
-        parts.insertText(&byte, 1);
+        parts->dispatchInsertText(&byte, 1);
     } else if (isHighSurrogate(wParam)) {
         // Characters beyond the 16-bit range come in two messages: the first
         // half waits for the second.
@@ -395,7 +404,7 @@ void CCEGLView::onChar(WPARAM wParam, LPARAM lParam)
         char bytes[kUtf8CharacterBytes] = {};
         int length = WideCharToMultiByte(CP_UTF8, 0, &character, 1, bytes, kUtf8CharacterBytes, nullptr, nullptr);
         if (length > 0) {
-            parts.insertText(bytes, length);
+            parts->dispatchInsertText(bytes, length);
         }
     }
     if (!isHighSurrogate(wParam)) {
@@ -465,29 +474,27 @@ LRESULT CCEGLView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (touchDelegate_ != nullptr && wParam == MK_LBUTTON && PtInRect(&viewport_, point)) {
             captured_ = true;
             SetCapture(window);
-            float x = 0;
-            float y = 0;
-            touchAt(lParam, x, y);
-            touchDelegate_->touchesBegan(0, x, y);
+            moveTouch(lParam);
+            touchSet_->addObject(touch_);
+            touchDelegate_->touchesBegan(touchSet_, nullptr);
         }
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (wParam == MK_LBUTTON && captured_ && touchDelegate_ != nullptr) {
-            float x = 0;
-            float y = 0;
-            touchAt(lParam, x, y);
-            touchDelegate_->touchesMoved(0, x, y);
+        if (wParam == MK_LBUTTON && captured_) {
+            moveTouch(lParam);
+            if (touchDelegate_ != nullptr) {
+                touchDelegate_->touchesMoved(touchSet_, nullptr);
+            }
         }
         return 0;
     case WM_LBUTTONUP:
         if (captured_) {
-            float x = 0;
-            float y = 0;
-            touchAt(lParam, x, y);
+            moveTouch(lParam);
             if (touchDelegate_ != nullptr) {
-                touchDelegate_->touchesEnded(0, x, y);
+                touchDelegate_->touchesEnded(touchSet_, nullptr);
             }
+            touchSet_->removeObject(touch_);
             ReleaseCapture();
             captured_ = false;
         }

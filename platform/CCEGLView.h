@@ -11,28 +11,17 @@
 // desktop its own mode back and minimises; it takes the game's mode again when
 // it is activated.
 
+#include "CCEGLViewProtocol.h"
 #include "windows.h"
 
 #include <memory>
 
 namespace cocos2d {
 
-// Receives touch 0 (the left mouse button pressed inside the viewport), in
-// points from the viewport's top-left corner, y downwards.
-class ViewTouchDelegate {
-public:
-    virtual ~ViewTouchDelegate() = default;
-    virtual void touchesBegan(int id, float x, float y) = 0;
-    virtual void touchesMoved(int id, float x, float y) = 0;
-    virtual void touchesEnded(int id, float x, float y) = 0;
-};
+class CCSet;
+class CCTouch;
 
-struct ViewSize {
-    float width = 0;
-    float height = 0;
-};
-
-class CCEGLView {
+class CCEGLView : public CCEGLViewProtocol {
 public:
     static constexpr const wchar_t* kWindowClassName = L"Cocos2dxWin32";
     static constexpr const char* kFullScreenKey = "fullScreen";
@@ -50,7 +39,7 @@ public:
     // The one view, made by the first call.
     static CCEGLView* sharedOpenGLView();
 
-    virtual ~CCEGLView();
+    ~CCEGLView() override;
     CCEGLView(const CCEGLView&) = delete;
     CCEGLView& operator=(const CCEGLView&) = delete;
 
@@ -73,11 +62,12 @@ public:
     void hideCursor();
     // Moves the pointer to a point of the scene (y up).
     void setCursorPos(float x, float y);
-    ViewSize getSize() const;
+    CCSize getSize() override;
     void setViewPortInPoints(float x, float y, float w, float h);
-    void swapBuffers();
+    void swapBuffers() override;
     HWND getHWnd() const { return window_; }
-    void setTouchDelegate(ViewTouchDelegate* delegate) { touchDelegate_ = delegate; }
+    // The director hands the view its touch dispatcher.
+    void setTouchDelegate(EGLTouchDelegate* delegate) override { touchDelegate_ = delegate; }
     void setAccelerometerKeyHook(KeyHook hook) { keyHook_ = hook; }
     void setContentScaleFactor(float factor);
     // Releases the GL context, destroys the window, unregisters the class
@@ -115,12 +105,15 @@ private:
     void onChar(WPARAM wParam, LPARAM lParam);
     void onInputGained();
     void onInputLost(WPARAM wParam, LPARAM lParam);
-    void touchAt(LPARAM lParam, float& x, float& y) const;
+    // Moves the touch to the message's point, in points from the viewport.
+    void moveTouch(LPARAM lParam);
 
     bool captured_ = false;
     bool orientationReverted_ = false;
     bool initOrientationVertical_ = false;
-    ViewTouchDelegate* touchDelegate_ = nullptr;
+    CCSet* touchSet_;
+    CCTouch* touch_;
+    EGLTouchDelegate* touchDelegate_ = nullptr;
     std::unique_ptr<GLContext> context_;
     HWND window_ = nullptr;
     int initialOrientation_ = 0;

@@ -1,5 +1,6 @@
 #include "ShellParts.h"
 
+#include "CCDirector.h"
 #include "EmulatorHost.h"
 #include "QmMainThreadQueue.h"
 #include "ScreenRenderer.h"
@@ -37,6 +38,16 @@ bool ProgramShellParts::drawEmulatorFrame()
 void ProgramShellParts::onGLContextLost()
 {
     ScreenRenderer::instance().onGLContextLost();
+}
+
+void ProgramShellParts::directorMainLoop()
+{
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+}
+
+void ProgramShellParts::directorEnd()
+{
+    cocos2d::CCDirector::sharedDirector()->end();
 }
 
 void setShellParts(ShellParts* parts)

@@ -4,7 +4,7 @@
 // program: the emulator host, the screen renderer and the director that a
 // loop turn drives; the input layers that see window messages and joystick
 // events (the game input handler, the binding captures, the menu key table,
-// the joysticks); and the engine's keypad and text-input dispatchers.
+// the joysticks); and the keypad dispatcher.
 //
 // The base class does nothing (no capture consumes, no joystick event
 // arrives, no frame is drawn); ProgramShellParts wires the process's own
@@ -35,13 +35,6 @@ public:
     // Sets the director's purge-in-next-loop flag (the application then
     // flushes the settings).
     virtual void directorEnd() {}
-    virtual void reshapeProjection(float width, float height)
-    {
-        (void)width;
-        (void)height;
-    }
-    virtual float contentScaleFactor() { return 1.0f; }
-    virtual int deviceOrientation() { return 0; }
 
     // Window messages: the game input handler (sees every message in game
     // mode, and the view's activation, close, system-command and touch
@@ -81,18 +74,14 @@ public:
 
     // The keypad dispatcher: message 1 back, 2 menu.
     virtual void dispatchKeypadMessage(int message) { (void)message; }
-    // The engine's text-input dispatcher.
-    virtual void insertText(const char* text, int length)
-    {
-        (void)text;
-        (void)length;
-    }
-    virtual void deleteBackward() {}
 };
 
-// The process's own parts: the emulator host, the screen renderer.
+// The process's own parts: the emulator host, the screen renderer, the
+// director.
 class ProgramShellParts : public ShellParts {
 public:
+    void directorMainLoop() override;
+    void directorEnd() override;
     void takePostedWork() override;
     void runGameCoreRequests() override;
     void onEnterGameMode() override;

@@ -2,6 +2,8 @@
 // test sets: message and joystick routing, one message per turn, mode
 // switches, the zero mouse move, menu pacing and the shutdown.
 #include "CCApplication.h"
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "CCUserDefault.h"
 #include "QmMainThreadQueue.h"
 #include "ShellFixture.h"
@@ -25,13 +27,19 @@ constexpr int64_t kMillisecond = 1000000;
 
 struct ClockState {
     int64_t now = 0;
+    int64_t step = 0; // added after each read
     std::vector<std::string>* log = nullptr;
 };
 
 class TestClock : public win32::Clock {
 public:
     explicit TestClock(std::shared_ptr<ClockState> state) : state_(std::move(state)) {}
-    int64_t nanoseconds() override { return state_->now; }
+    int64_t nanoseconds() override
+    {
+        int64_t now = state_->now;
+        state_->now += state_->step;
+        return now;
+    }
     void sleep(uint32_t milliseconds) override { state_->log->push_back("sleep " + std::to_string(milliseconds)); }
 
 private:
@@ -351,6 +359,57 @@ TEST_F(LoopTest, TheApplicationIsSharedWhileItLives)
         EXPECT_TRUE(application.modeChanged);
     }
     EXPECT_EQ(CCApplication::sharedApplication(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Quits the application from its third director frame.
+class QuitOnThirdFrame : public cocos2d::CCObject {
+public:
+    void tick(cocos2d::ccTime)
+    {
+        if (++frames == 3) {
+            CCApplication::sharedApplication()->requestQuit();
+        }
+    }
+    int frames = 0;
+};
+
+TEST_F(LoopTest, TheProgramsOwnPartsRunTheDirectorWhoseEndWritesTheSettings)
+{
+    setShellParts(nullptr);
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    director->setOpenGLView(view);
+    TestApplication application;
+    QuitOnThirdFrame quitter;
+    cocos2d::CCScheduler::sharedScheduler()->scheduleSelector(schedule_selector(QuitOnThirdFrame::tick), &quitter, 0,
+                                                              false, true);
+    cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("writtenAtTheEnd", 42);
+    parts.onTurn = nullptr;
+    clock->step = kSecond; // every idle turn draws
+    unsigned framesBefore = director->getTotalFrames();
+    EXPECT_EQ(application.run(), 0);
+    EXPECT_EQ(director->getTotalFrames() - framesBefore, 3u);
+    EXPECT_EQ(countCalls("swap 1"), 3);
+    director->setAnimationInterval(0.5);
+    EXPECT_EQ(application.animationInterval, kSecond / 2) << "the director's interval paces the menus";
+    cocos2d::CCScheduler::sharedScheduler()->unscheduleSelector(schedule_selector(QuitOnThirdFrame::tick), &quitter);
+    std::ifstream file(cocos2d::CCUserDefault::getXMLFilePath());
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("<writtenAtTheEnd>42</writtenAtTheEnd>"));
+    // The director's end writes the settings whoever calls it (the main menu's
+    // back key does).
+    cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("writtenAtTheEnd", 43);
+    director->end();
+    std::ifstream again(cocos2d::CCUserDefault::getXMLFilePath());
+    text.assign(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("<writtenAtTheEnd>43</writtenAtTheEnd>"));
+    // The end purges the director at its next frame.
+    director->mainLoop();
+    director = cocos2d::CCDirector::sharedDirector();
+    director->setOpenGLView(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The GL view on the fake window system: creation, resize's full-screen state
 // table, activation, the cursor, and the window procedure's routing.
 #include "CCApplication.h"
+#include "CCDirector.h"
+#include "CCSet.h"
+#include "CCTouch.h"
 #include "CCUserDefault.h"
 #include "ShellFixture.h"
 
@@ -207,6 +210,14 @@ TEST_F(ViewTest, ResizeFitsTheWindowOnlyWhenTheClientSizeDiffers)
     EXPECT_THAT(callsSince(before), ElementsAre("resize 1 640x480"));
     EXPECT_THAT(logged, ElementsAre("640x480"));
     EXPECT_EQ(view->viewport().right, 640);
+
+    // Once the director shows the view, a resize reshapes its projection.
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    director->setOpenGLView(view);
+    view->resize(1024, 768);
+    EXPECT_EQ(director->getWinSize().width, 1024.0f);
+    EXPECT_EQ(director->getWinSize().height, 768.0f);
+    director->setOpenGLView(nullptr);
 }
 
 TEST_F(ViewTest, ActivationReappliesTheModeOnlyAfterTheFirstAndOnlyInFullScreen)
@@ -326,15 +337,22 @@ TEST_F(ViewTest, CenterWindowPlacesTheWindowInTheMiddleOfTheDesktop)
     EXPECT_EQ(rect.left, 0) << "a window as wide as the desktop goes to its edge";
 }
 
-class RecordingTouches : public cocos2d::ViewTouchDelegate {
+class RecordingTouches : public cocos2d::EGLTouchDelegate {
 public:
-    void touchesBegan(int id, float x, float y) override { add("began", id, x, y); }
-    void touchesMoved(int id, float x, float y) override { add("moved", id, x, y); }
-    void touchesEnded(int id, float x, float y) override { add("ended", id, x, y); }
-    void add(const char* what, int id, float x, float y)
+    void touchesBegan(cocos2d::CCSet* touches, cocos2d::CCEvent*) override { add("began", touches); }
+    void touchesMoved(cocos2d::CCSet* touches, cocos2d::CCEvent*) override { add("moved", touches); }
+    void touchesEnded(cocos2d::CCSet* touches, cocos2d::CCEvent*) override { add("ended", touches); }
+    void touchesCancelled(cocos2d::CCSet* touches, cocos2d::CCEvent*) override { add("cancelled", touches); }
+    void add(const char* what, cocos2d::CCSet* touches)
     {
-        log.push_back(std::string(what) + " " + std::to_string(id) + " " + std::to_string(static_cast<int>(x)) + "," +
-                      std::to_string(static_cast<int>(y)));
+        std::string line = what;
+        for (cocos2d::CCObject* object : *touches) {
+            auto* touch = static_cast<cocos2d::CCTouch*>(object);
+            cocos2d::CCPoint point = touch->locationInView();
+            line += " " + std::to_string(touch->view()) + " " + std::to_string(static_cast<int>(point.x)) + "," +
+                    std::to_string(static_cast<int>(point.y));
+        }
+        log.push_back(line);
     }
     std::vector<std::string> log;
 };

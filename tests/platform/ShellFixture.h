@@ -5,7 +5,8 @@
 // line of `log`.
 
 #include "CCEGLView.h"
-#include "QmLog.h"
+#include "CCIMEDispatcher.h"
+#include "CCLog.h"
 #include "ShellParts.h"
 #include "Win32Backend.h"
 #include "Win32FakeBackend.h"
@@ -97,8 +98,6 @@ public:
         log.push_back(gameMode ? "joystick game" : "joystick menu");
     }
     void dispatchKeypadMessage(int message) override { log.push_back("keypad " + std::to_string(message)); }
-    void insertText(const char* text, int length) override { log.push_back("text " + std::string(text, length)); }
-    void deleteBackward() override { log.push_back("delete"); }
 
     // What each turn saw: the lines logged from its "work" on (the shutdown
     // after the loop is no turn's).
@@ -133,6 +132,18 @@ public:
     int sdlEvents = 0;
 };
 
+// Takes the engine's typed text into a log.
+class TextSink : public cocos2d::CCIMEDelegate {
+public:
+    explicit TextSink(std::vector<std::string>& log) : log_(log) {}
+    bool canAttachWithIME() override { return true; }
+    void insertText(const char* text, int length) override { log_.push_back("text " + std::string(text, length)); }
+    void deleteBackward() override { log_.push_back("delete"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,7 +151,8 @@ protected:
         script = std::make_shared<win32::FakeBackend::Script>();
         win32::installBackend(std::make_unique<win32::FakeBackend>(script));
         setShellParts(&parts);
-        setLogSink([this](const std::string& line) { logged.push_back(line); });
+        cocos2d::CCLogSetSink([this](const std::string& line) { logged.push_back(line); });
+        textSink.attachWithIME();
     }
 
     void TearDown() override
@@ -149,7 +161,7 @@ protected:
             view->release();
         }
         setShellParts(nullptr);
-        setLogSink(nullptr);
+        cocos2d::CCLogSetSink(nullptr);
         win32::installBackend(std::make_unique<win32::FakeBackend>(std::make_shared<win32::FakeBackend::Script>()));
     }
 
@@ -172,6 +184,7 @@ protected:
 
     std::shared_ptr<win32::FakeBackend::Script> script;
     RecordingParts parts;
+    TextSink textSink{parts.log};
     std::vector<std::string> logged;
     bool madeView = false;
 };

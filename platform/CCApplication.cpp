@@ -3,6 +3,7 @@
 #include "CCDirector.h"
 #include "CCEGLView.h"
 #include "CCUserDefault.h"
+#include "HostServices.h"
 #include "ShellParts.h"
 
 #include <SDL.h>
@@ -104,6 +105,7 @@ int CCApplication::run()
     lastFrame_ = performanceCounter();
     exitCode_ = 0;
     installDirectorHooks();
+    setHostServices(&HostServices::instance());
 
     if (!initInstance() || !applicationDidFinishLaunching()) {
         return 0;

@@ -413,3 +413,4 @@ TEST_F(LoopTest, TheProgramsOwnPartsRunTheDirectorWhoseEndWritesTheSettings)
 }
 
 } // namespace
+

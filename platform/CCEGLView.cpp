@@ -106,7 +106,8 @@ bool CCEGLView::Create(LPCWSTR title, int width, int height)
     }
     UpdateWindow(window_);
 
-    initialOrientation_ = 0; // the director has one orientation here
+    // The director has one orientation here: width and height are never
+    // swapped, so no orientation is recorded.
     resize(width, height);
     createGLContext();
     sharedView = this;

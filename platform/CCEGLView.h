@@ -109,14 +109,11 @@ private:
     void moveTouch(LPARAM lParam);
 
     bool captured_ = false;
-    bool orientationReverted_ = false;
-    bool initOrientationVertical_ = false;
     CCSet* touchSet_;
     CCTouch* touch_;
     EGLTouchDelegate* touchDelegate_ = nullptr;
     std::unique_ptr<GLContext> context_;
     HWND window_ = nullptr;
-    int initialOrientation_ = 0;
     int widthInPoints_ = 0;
     int heightInPoints_ = 0;
     float screenScaleFactor_ = 1.0f;

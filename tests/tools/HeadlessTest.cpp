@@ -124,6 +124,31 @@ TEST_F(Headless, EveryAndCheckpointAndTrace)
         << result.out;
 }
 
+TEST_F(Headless, KeysReachTheVmFromTheFrameTheyAreGivenFor)
+{
+    constexpr int kVarInputMaskAction = 0xFE; // direction bits, 0x80 for action
+    writeCountingPart();
+    {
+        std::ofstream keys(dir / "keys.txt");
+        keys << "# right and action from frame 2\n2 action,right\n\n4 0  # all released\n5 512\n";
+    }
+    RunResult result = run(root() + " --part 16001 --frames 5 --trace --keys " + (dir / "keys.txt").string() +
+                           " --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const char* expected[] = {"0", "129", "129", "0", "8"};
+    for (int frame = 1; frame <= 5; ++frame) {
+        EXPECT_EQ(varsFile(frame).at(kVarInputMaskAction), expected[frame - 1]) << frame;
+    }
+    EXPECT_NE(result.out.find("keys 264\n"), std::string::npos) << result.out;
+
+    for (const char* bad : {"2 sideways\n", "x action\n", "0 action\n", "3\n", "3 left right\n"}) {
+        std::ofstream(dir / "keys.txt") << bad;
+        result = run(root() + " --part 16001 --keys " + (dir / "keys.txt").string());
+        EXPECT_EQ(result.status, 2) << bad;
+        EXPECT_NE(result.err.find("keys.txt:1: want \"FRAME BUTTONS\""), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Headless, RunsTheDemoData)
 {
     std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
@@ -202,6 +227,7 @@ const BadRun kBadRuns[] = {
     {"MissingValue", "+--part 16001 --frames", "--frames wants a value"},
     {"MissingRoot", "--root /nonexistent-qm-root --part 16001", "cannot enter"},
     {"MissingPartData", "+--part 16002", "cannot read game/DAT/FILE027.DAT"},
+    {"MissingKeysFile", "+--part 16001 --keys /nonexistent-qm-keys", "cannot read /nonexistent-qm-keys"},
 };
 
 class HeadlessBadRun : public Headless, public ::testing::WithParamInterface<BadRun> {};

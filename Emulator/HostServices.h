@@ -3,13 +3,15 @@
 // The game core's up-calls answered by the host layer: the director's window
 // size, the screen renderer, the GL view and the emulator host of the
 // process. The menu language is the front end's: the start-up stores it here.
-// Registered by the application when its loop starts.
+// Registered by the application when its loop starts. The game core's
+// overlay drawing (pictures, captions, menu texts) keeps the default's answers
+// until the host draws them.
 
 #include "QmHostServices.h"
 
 #include <atomic>
 
-class HostServices : public QmHostServices {
+class HostServices : public QmNullHostServices {
 public:
     static HostServices& instance();
 

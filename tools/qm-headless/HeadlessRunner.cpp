@@ -219,6 +219,9 @@ void runHeadless(const HeadlessOptions& options)
     GameTimeClock clock;
     ScopedGameClock installed(clock);
     QmGameState& state = startGame(options);
+    if (options.load) {
+        state.postSaveRequest(kSaveLoad, *options.load);
+    }
     InputRecorder recorder(options.chapter.value_or(-1), options.difficulty,
                            static_cast<int32_t>(2 * sizeof(InputRecord)), false);
     uint32_t lastWord = 0;
@@ -230,6 +233,9 @@ void runHeadless(const HeadlessOptions& options)
         lastWord = word;
         feedInput(state, recorder, frame, word);
         runFrame(state);
+        if (frame == 1 && options.load && state.saveRequest.load().kind != kSaveLoaded) {
+            throw DataError("cannot load save slot " + std::to_string(*options.load));
+        }
         // The audio of the frame lasts as long as pacing would wait after it.
         const double period = state.framePeriod();
         audio.advance(state.audioManager->system(), period);
@@ -239,7 +245,17 @@ void runHeadless(const HeadlessOptions& options)
         if (dumpFolder && frame % options.every == 0) {
             dumpFrame(*dumpFolder, frame, *currentInterface);
         }
+        if (options.saveAt && options.saveAt->frame == frame) {
+            state.postSaveRequest(kSaveWrite, options.saveAt->slot);
+        }
         clock.advance(period);
+    }
+    // A save asked for after the last frame is written as the next update
+    // would write it, before the VM runs again.
+    if (state.saveRequest.load().kind == kSaveWrite) {
+        state.pause();
+        state.saveStateToSlot(state.saveRequest.load().slot);
+        state.resume();
     }
     std::fflush(stdout);
     setTraceSink(nullptr);

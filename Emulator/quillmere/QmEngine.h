@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -17,9 +18,19 @@ struct PartResources {
 // The six keys of the classic game, in the order of engineKeys.
 enum EngineKey { kKeyLeft = 0, kKeyRight, kKeyUp, kKeyDown, kKeyAction, kKeyJump, kEngineKeyCount };
 
-// One key record: the first byte is non-zero while the key is held.
+// One key record: the first byte is non-zero while the key is held. Atomic:
+// the worker sets it and reads it, and the host's stop clears it from the
+// main thread.
 struct EngineKeyRecord {
-    uint8_t held = 0;
+    std::atomic<uint8_t> held{0};
+
+    EngineKeyRecord() = default;
+    EngineKeyRecord(const EngineKeyRecord& other) : held(other.held.load()) {}
+    EngineKeyRecord& operator=(const EngineKeyRecord& other)
+    {
+        held.store(other.held.load());
+        return *this;
+    }
 };
 
 // Process-wide key records, written by the game state's key handling and read

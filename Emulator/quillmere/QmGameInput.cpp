@@ -4,6 +4,7 @@
 
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmHostServices.h"
 
 void QmGameState::keyDown(int32_t key)
 {
@@ -19,23 +20,44 @@ void QmGameState::keyUp(int32_t key)
     }
 }
 
+// Called on the worker and, when the host stops, on the main thread: the
+// touch state under the lock the worker's touch mapping takes, the key flags
+// (atomic) with it.
 void QmGameState::clearInput()
 {
-    {
-        std::lock_guard<std::mutex> lock(touchMutex);
-        touches.clear();
-        touchDirectionBits = 0;
-        touchButtonA = 0;
-        touchButtonB = 0;
-    }
+    std::lock_guard<std::mutex> lock(touchMutex);
+    touches.clear();
+    touchDirectionBits = 0;
+    touchButtonA = 0;
+    touchButtonB = 0;
     if (currentInterface) {
         engineKeys.fill(EngineKeyRecord{});
     }
 }
 
+// Nothing stores touch points in this program, so the mapping adds no button;
+// the word is kept as the touch result.
+void QmGameState::touchToInput(uint32_t& buttons)
+{
+    std::lock_guard<std::mutex> lock(touchMutex);
+    touchResultBits = buttons;
+}
+
 // Nothing stores touch points in this program, so the touch step has nothing
 // to map.
 void QmGameState::touchStep() {}
+
+// The overlay pictures it could place are never loaded in this program, so
+// it only fades the overlay and keeps the window size.
+void QmGameState::drawControlsOverlay()
+{
+    if (overlayOpacity > kOverlayMinOpacity) {
+        overlayOpacity -= kOverlayFadeStep;
+    }
+    QmHostServices::WinSize window = hostServices().getWinSize();
+    windowWidth = window.width;
+    windowHeight = window.height;
+}
 
 // Nothing loads the overlay pictures in this program.
 void QmGameState::deleteOverlayTextures()

@@ -112,6 +112,9 @@ public:
     // up for this frame, so that bytecode that never shows a frame cannot hang
     // the worker.
     static constexpr int kMaxVmFramesPerUpdate = 1000;
+    // The controls overlay fades to this opacity in steps of kOverlayFadeStep.
+    static constexpr float kOverlayMinOpacity = 0.35f;
+    static constexpr float kOverlayFadeStep = 0.02f;
 
     static QmGameState& instance();
     ~QmGameState();
@@ -165,7 +168,11 @@ public:
     void keyDown(int32_t key);
     void keyUp(int32_t key);
     void clearInput();
+    // Lets the touch points fill an empty button word (worker).
+    void touchToInput(uint32_t& buttons);
     void touchStep();
+    // Main thread: steps the opacity of the controls overlay.
+    void drawControlsOverlay();
     void deleteOverlayTextures();
 
     // Progression file and save states.

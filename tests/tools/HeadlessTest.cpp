@@ -147,6 +147,107 @@ TEST_F(Headless, RunsTheDemoData)
     }
 }
 
+// Part 16001 copies the VM's input variables into 0x40-0x44 every frame, so the
+// dump shows what the bytecode read in that frame.
+TEST_F(Headless, KeysReachTheBytecodeInTheFrameOfTheirLine)
+{
+    constexpr uint8_t kInputVariables[] = {0xFC, 0xFB, 0xFA, 0xFD, 0xFE}; // horizontal, vertical, action, masks
+    BytecodeBuilder b;
+    auto loop = b.here();
+    for (uint8_t i = 0; i < 5; ++i) {
+        b.copy(static_cast<uint8_t>(0x40 + i), kInputVariables[i]);
+    }
+    b.updateDisplay(0xFF);
+    b.yield();
+    b.jump(loop);
+    writePart(b.finish());
+    std::ofstream(dir / "keys.txt") << "# a walk\n3 right\n\n5 up,action  # a jump\n7 0x4\n8 0\n";
+
+    RunResult result = run(root() + " --part 16001 --frames 9 --trace --keys " + (dir / "keys.txt").string() +
+                           " --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    struct Expected {
+        int frame;
+        const char* horizontal;
+        const char* vertical;
+        const char* action;
+        const char* mask;
+        const char* maskAction;
+    };
+    const Expected kFrames[] = {
+        {2, "0", "0", "0", "0", "0"},    {3, "1", "0", "0", "1", "1"},    {4, "1", "0", "0", "1", "1"},
+        {5, "0", "-1", "1", "8", "136"}, {6, "0", "-1", "1", "8", "136"}, {7, "-1", "0", "0", "2", "2"},
+        {8, "0", "0", "0", "0", "0"},    {9, "0", "0", "0", "0", "0"},
+    };
+    for (const Expected& e : kFrames) {
+        SCOPED_TRACE(e.frame);
+        std::vector<std::string> vars = varsFile(e.frame);
+        ASSERT_EQ(vars.size(), 256u);
+        EXPECT_EQ(vars[0x40], e.horizontal);
+        EXPECT_EQ(vars[0x41], e.vertical);
+        EXPECT_EQ(vars[0x42], e.action);
+        EXPECT_EQ(vars[0x43], e.mask);
+        EXPECT_EQ(vars[0x44], e.maskAction);
+    }
+    // The trace names each new word before the frame that it drives.
+    EXPECT_NE(result.out.find("frame 2\nkeys 0x0008\ndisplay 255\nframe 3\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("frame 4\nkeys 0x0101\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 6\nkeys 0x0004\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 7\nkeys 0x0000\n"), std::string::npos);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), 'k'), 4) << result.out;
+}
+
+TEST_F(Headless, KeysMoveTheDemosPlayerShape)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(dir / "keys.txt") << "2 right,down\n";
+    constexpr int kPlayerX = 0x25;
+    constexpr int kPlayerY = 0x26;
+    RunResult still = run(root() + " --part 16001 --frames 6 --dump " + (dir / "out").string());
+    ASSERT_EQ(still.status, 0) << still.err;
+    EXPECT_EQ(varsFile(6)[kPlayerX], "160");
+    EXPECT_EQ(varsFile(6)[kPlayerY], "100");
+    RunResult moved = run(root() + " --part 16001 --frames 6 --keys " + (dir / "keys.txt").string() + " --dump " +
+                          (dir / "out").string());
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(varsFile(6)[kPlayerX], "180");
+    EXPECT_EQ(varsFile(6)[kPlayerY], "120");
+}
+
+struct BadKeys {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+const BadKeys kBadKeys[] = {
+    {"UnknownButton", "3 sideways\n", "line 1: \"sideways\" is not a button"},
+    {"EmptyItem", "3 left,,up\n", "line 1: \"\" is not a button"},
+    {"WordTooLarge", "3 0x100000000\n", "line 1: \"0x100000000\" is not a button"},
+    {"NoButtons", "# only a frame\n3\n", "line 2: want \"FRAME BUTTONS\""},
+    {"ExtraField", "3 left right\n", "line 1: want \"FRAME BUTTONS\""},
+    {"FrameNotANumber", "x3 left\n", "line 1: the frame wants a number from 1"},
+    {"FrameZero", "0 left\n", "line 1: the frame wants a number from 1"},
+    {"FramesDoNotRise", "5 left\n5 right\n", "line 2: frame 5 does not come after frame 5"},
+};
+
+class HeadlessBadKeys : public Headless, public ::testing::WithParamInterface<BadKeys> {};
+
+TEST_P(HeadlessBadKeys, AreAUsageErrorNamingTheLine)
+{
+    writeCountingPart();
+    std::ofstream(dir / "keys.txt") << GetParam().script;
+    RunResult result = run(root() + " --part 16001 --keys " + (dir / "keys.txt").string());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("keys file " + (dir / "keys.txt").string() + " " + GetParam().message), std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, HeadlessBadKeys, ::testing::ValuesIn(kBadKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadRun {
     const char* name;
     const char* arguments; // after --root DIR when it starts with '+'
@@ -163,6 +264,7 @@ const BadRun kBadRuns[] = {
     {"MissingValue", "+--part 16001 --frames", "--frames wants a value"},
     {"MissingRoot", "--root /nonexistent-qm-root --part 16001", "cannot enter"},
     {"MissingPartData", "+--part 16002", "cannot read game/DAT/FILE027.DAT"},
+    {"MissingKeysFile", "+--part 16001 --keys /nonexistent-qm-keys", "cannot read keys file /nonexistent-qm-keys"},
 };
 
 class HeadlessBadRun : public Headless, public ::testing::WithParamInterface<BadRun> {};

@@ -46,6 +46,7 @@ const OptionSpec kOptionSpecs[] = {
     {"--dump", "OUTDIR", [](HeadlessOptions& o, std::string_view v) { o.dump = std::string(v); }},
     {"--every", "N", [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
     {"--trace", "", [](HeadlessOptions& o, std::string_view) { o.trace = true; }},
+    {"--keys", "FILE", [](HeadlessOptions& o, std::string_view v) { o.keys = readKeyScript(std::string(v)); }},
 };
 
 const OptionSpec* findOption(std::string_view name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeadlessKeys.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +18,7 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> dump; // folder of the per-frame dumps
     int every = 1;                             // dump every N-th frame
     bool trace = false;                        // print one line per request
+    KeyScript keys;                            // the button word of each frame
 };
 
 // A bad command line; the message is the one line shown to the user.

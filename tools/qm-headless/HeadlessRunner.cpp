@@ -6,8 +6,10 @@
 #include "QmClock.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
+#include "QmMainThreadQueue.h"
 #include "QmResources.h"
 #include "QmTrace.h"
+#include "QuillmereGame.h"
 #include "fmod_standin.h"
 
 #include <cstdio>
@@ -86,39 +88,39 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
 
 // Starts the game as the host does: the game object's start, then its
 // startLevel; a part given by number starts like a chapter at that part.
-QmGameState& startGame(const HeadlessOptions& options)
+QmGameState& startGame(QuillmereGame& game, const HeadlessOptions& options)
 {
     if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
         throw DataError("cannot select the manual audio output");
     }
     QmGameState& state = QmGameState::instance();
-    state.init(kGameCode, kSampleRate);
-    state.beginRunning();
+    game.start(kGameCode, kSampleRate);
     if (options.chapter) {
-        state.startGame(*options.chapter - 1, options.difficulty);
+        game.startLevel(*options.chapter - 1, -1, -1, options.difficulty);
     } else {
         state.startAt(*options.part, options.checkpoint, options.difficulty);
     }
     if (!currentInterface) {
         throw DataError("the game did not start (\"comeFromVideoOptions\" is set in the settings)");
     }
-    state.resume();
     return state;
 }
 
-// One game frame as the game object runs it: the update, then the frame
-// conversion of the shown mode.
-void runFrame(QmGameState& state)
+// One frame in the host's order, on the one thread of the runner: the work the
+// game posted for the main thread, the button words of both ports, the game's
+// frame, its copy into the frame buffer, then the main thread's part of the
+// presented frame.
+void runFrame(QuillmereGame& game, QmGameState& state, uint32_t buttons, std::vector<uint8_t>& frameBuffer)
 {
-    state.update();
+    QmMainThreadQueue::instance().runPending();
+    game.setButtons(1, buttons);
+    game.setButtons(2, 0);
+    game.runFrame(true, 1, 1);
     if (!state.frameShown) {
         throw DataError("no frame shown in " + std::to_string(QmGameState::kMaxVmFramesPerUpdate) + " VM frames");
     }
-    if (state.originalGraphics) {
-        currentInterface->convertClassicFrame();
-    } else {
-        state.presentFrame();
-    }
+    game.copyFrame(frameBuffer.data(), game.frameWidth(0));
+    game.postFrame();
 }
 
 void writePng(const fs::path& path, const std::vector<uint8_t>& pixels, int width, int height)
@@ -176,9 +178,18 @@ void runHeadless(const HeadlessOptions& options)
 
     GameTimeClock clock;
     ScopedGameClock installed(clock);
-    QmGameState& state = startGame(options);
+    QuillmereGame game;
+    QmGameState& state = startGame(game, options);
+    std::vector<uint8_t> frameBuffer(static_cast<size_t>(game.frameWidth(0)) * game.frameHeight(0) *
+                                     game.bytesPerPixel());
+    uint32_t buttons = 0;
     for (int frame = 1; frame <= options.frames; ++frame) {
-        runFrame(state);
+        const uint32_t word = options.keys.wordAt(frame);
+        if (options.trace && word != buttons) {
+            std::printf("keys 0x%04x\n", word);
+        }
+        buttons = word;
+        runFrame(game, state, buttons, frameBuffer);
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }

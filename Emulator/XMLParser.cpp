@@ -129,7 +129,7 @@ std::optional<std::string> readXMLFile(const std::string& path)
     }
     if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > kXMLFileSizeLimit) {
         qmLog("%s: XML file of %lld bytes is over the limit, not read", path.c_str(),
-                static_cast<long long>(status.st_size));
+              static_cast<long long>(status.st_size));
         return std::nullopt;
     }
     // The size is only a hint: the file is read to its end, and a file that

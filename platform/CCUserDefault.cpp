@@ -6,7 +6,10 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <fcntl.h>
 #include <shlobj.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -104,16 +107,20 @@ void writeDocument(xmlDoc* document)
     }
 }
 
-enum class FileState { present, missing, unreadable };
+enum class FileState { present, missing, unreadable, notRegular };
 
+// Opened without blocking and checked before anything is read: a FIFO or a
+// device at the settings path never holds the program up.
 FileState probeFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file) {
-        std::fclose(file);
-        return FileState::present;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? FileState::missing : FileState::unreadable;
     }
-    return errno == ENOENT ? FileState::missing : FileState::unreadable;
+    struct stat file;
+    bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    ::close(fd);
+    return regular ? FileState::present : FileState::notRegular;
 }
 
 // Moves an unusable file out of the way under the first free name of
@@ -161,9 +168,16 @@ Document readDocument()
     if (path.empty()) {
         return nullptr;
     }
-    if (probeFile(path) == FileState::unreadable) {
+    switch (probeFile(path)) {
+    case FileState::unreadable:
         qmLog("cannot open the settings file %s (%s); settings are not saved", path.c_str(), std::strerror(errno));
         return nullptr;
+    case FileState::notRegular:
+        qmLog("the settings file %s is no regular file; it is left alone and settings are not saved", path.c_str());
+        return nullptr;
+    case FileState::missing:
+    case FileState::present:
+        break;
     }
     std::optional<std::string> text = readXMLFile(path);
     if (!text) {

@@ -21,13 +21,6 @@ constexpr PartResources kPartTable[] = {
     {35, 36, 37},    {38, 39, 40},    {41, 42, 43},    {125, 126, 127}, {125, 126, 127},
 };
 
-std::string resourceFileName(int number)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "FILE%03d.DAT", number);
-    return name;
-}
-
 } // namespace
 
 QmEngine::QmEngine(CQmInterface& ownerInterface, int startPart, int startCheckpoint) : owner(ownerInterface)
@@ -68,12 +61,17 @@ PartResources QmEngine::partResources(int part)
     return kPartTable[part - kFirstPart];
 }
 
+void QmEngine::stopChannel(int channel)
+{
+    SoundRequest& request = QmGameState::instance().soundRequests[channel];
+    request.command = kSoundStop;
+    request.channel = channel;
+}
+
 void QmEngine::stopChannels()
 {
-    QmGameState& state = QmGameState::instance();
     for (int channel = 0; channel < kSoundChannelCount; ++channel) {
-        state.soundRequests[channel].command = kSoundStop;
-        state.soundRequests[channel].channel = channel;
+        stopChannel(channel);
     }
 }
 
@@ -91,7 +89,7 @@ void QmEngine::switchPart()
             video->alternation = 0;
             PartResources resources = partResources(part);
             vars[kVarPartSwitchMark] = 0x4444;
-            vars[kVarPartSwitchDB] = 0;
+            vars[kVarResetAtPartSwitch] = 0;
             loadRawFile(resourceFileName(resources.bytecode), code);
             loadRawFile(resourceFileName(resources.paletteBank), video->paletteBank);
             loadRawFile(resourceFileName(resources.polygons), video->partPolygons);
@@ -103,7 +101,7 @@ void QmEngine::switchPart()
             pc[0] = 0;
             requestedPart = 0;
             QmGameState::instance().buildPartSfxTable();
-            vars[kVarPartSwitchE0] = 0;
+            vars[kVarResetAtPartSwitchOrDeath] = 0;
             qmTrace("part %d", part);
         }
     }
@@ -122,7 +120,6 @@ bool QmEngine::runThreads()
             }
         }
         updateInput();
-        instructionBudget = frameInstructionLimit;
     }
     for (int t = resumeThread; t < kThreadCount; ++t) {
         stackPointer = 0;
@@ -143,7 +140,7 @@ bool QmEngine::runThreads()
 void QmEngine::updateInput()
 {
     auto held = [](EngineKey key) { return engineKeys[key].held != 0; };
-    int16_t horizontal = 0, vertical = 0, vertical2 = 0, mask = 0, action = 0;
+    int16_t horizontal = 0, vertical = 0, jumpOrDown = 0, mask = 0, action = 0;
     if (held(kKeyRight)) {
         horizontal = 1;
         mask = 1;
@@ -155,9 +152,9 @@ void QmEngine::updateInput()
         mask |= 4;
         vertical = 1;
     }
-    vertical2 = vertical;
+    jumpOrDown = vertical;
     if (held(kKeyUp) || held(kKeyJump)) {
-        vertical2 = -1;
+        jumpOrDown = -1;
         mask |= 8;
         vertical = -1;
     }
@@ -171,5 +168,5 @@ void QmEngine::updateInput()
     vars[kVarInputHorizontal] = horizontal;
     vars[kVarInputMask] = mask;
     vars[kVarInputMaskAction] = maskAction;
-    vars[kVarInputVertical2] = vertical2;
+    vars[kVarInputJumpOrDown] = jumpOrDown;
 }

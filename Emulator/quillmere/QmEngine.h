@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -52,9 +53,13 @@ public:
     static constexpr int kFirstPart = 16000;
     static constexpr int kLastPart = 16009;
     static constexpr const char* kSharedPolygonsFile = "FILE017.DAT";
-    // A VM frame that runs this many instructions without a yield ends the
-    // running thread, so that bad bytecode cannot hang the worker.
-    static constexpr int32_t kInstructionBudget = 10000000;
+    // Work one turn of a thread (one executeThread call) may do, so that bad
+    // bytecode cannot hang the worker: every instruction costs one unit and
+    // drawing costs by the rows it walks (QmVideo::spendRows). A turn that
+    // runs out ends its thread alone; every other thread has its own budget.
+    static constexpr int64_t kThreadWorkBudget = 2000000;
+    // What is left outside a turn: drawing called directly is not limited.
+    static constexpr int64_t kUnlimitedWork = INT64_MAX / 2;
 
     // Variables with a fixed role.
     enum Variable : uint8_t {
@@ -62,10 +67,10 @@ public:
         kVarPartSwitchMark = 0x3C,
         kVarProgress = 0x67,
         kVarDifficulty = 0xBF,
-        kVarPartSwitchDB = 0xDB,
+        kVarResetAtPartSwitch = 0xDB,
         kVarMusicRemastered = 0xDE,
-        kVarPartSwitchE0 = 0xE0,
-        kVarInputVertical2 = 0xE5,
+        kVarResetAtPartSwitchOrDeath = 0xE0,
+        kVarInputJumpOrDown = 0xE5,
         kVarScroll = 0xF9,
         kVarInputAction = 0xFA,
         kVarInputVertical = 0xFB,
@@ -84,7 +89,9 @@ public:
     bool runThreads();
     void switchPart();
     static PartResources partResources(int part);
-    void stopChannels();
+    // A stop request on one sound channel (0-3), and on all four.
+    static void stopChannel(int channel);
+    static void stopChannels();
     void updateInput();
 
     // Runs one thread from pc until it yields (returns the offset after the
@@ -108,9 +115,16 @@ public:
     uint8_t frameReady = 0;
     std::array<uint8_t, kSoundIdCount> loopingSoundFlags{};
 
-    // Instructions allowed in one VM frame (kInstructionBudget; tools that run
-    // untrusted bytecode may lower it), and those left in the current VM
-    // frame. When none are left, the running thread is ended with a log line.
-    int32_t frameInstructionLimit = kInstructionBudget;
-    int32_t instructionBudget = kInstructionBudget;
+    // Charges units of work to the running turn; false once its budget is
+    // spent (the turn then ends at its next instruction).
+    bool spendWork(int64_t units)
+    {
+        workLeft -= units;
+        return workLeft >= 0;
+    }
+
+    // The work budget of each turn (kThreadWorkBudget; tools that run
+    // untrusted bytecode may lower it), and what the running turn has left.
+    int64_t threadWorkLimit = kThreadWorkBudget;
+    int64_t workLeft = kUnlimitedWork;
 };

@@ -47,9 +47,12 @@ enum Opcode : uint8_t {
     kOpSound = 0x18,
     kOpLoadResource = 0x19,
     kOpMusic = 0x1A,
-    kOpShapeLong = 0x40,  // bit 6: shape with operand modes
-    kOpShapeShort = 0x80, // bit 7: shape with byte operands
 };
+
+// Opcode bits that make an instruction a shape drawing: bit 7 one with byte
+// operands, else bit 6 one with operand modes.
+constexpr uint8_t kShortShapeBit = 0x80;
+constexpr uint8_t kLongShapeBit = 0x40;
 
 // Playback frequency in Hz for the sound instruction's frequency byte.
 constexpr uint16_t kFrequencyTable[] = {
@@ -129,8 +132,21 @@ int16_t readShapeCoordinate(CodeReader& reader, int mode, const std::array<int16
 
 } // namespace
 
+namespace {
+
+// The work budget of one turn: full when the turn starts, unlimited again
+// when it returns.
+struct TurnBudget {
+    explicit TurnBudget(QmEngine& turnEngine) : engine(turnEngine) { engine.workLeft = engine.threadWorkLimit; }
+    ~TurnBudget() { engine.workLeft = QmEngine::kUnlimitedWork; }
+    QmEngine& engine;
+};
+
+} // namespace
+
 uint16_t QmEngine::executeThread(uint16_t startOffset)
 {
+    TurnBudget budget(*this);
     CodeReader reader(code, startOffset);
     auto endThread = [&](const char* why) {
         qmLog("part %u thread at 0x%04X: %s, thread ended", currentPart, reader.offset(), why);
@@ -144,13 +160,12 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
     };
 
     for (;;) {
-        if (instructionBudget <= 0) {
-            return endThread("instruction budget of the VM frame used up");
+        if (!spendWork(1)) {
+            return endThread("work budget of the turn used up");
         }
-        --instructionBudget;
 
         uint8_t opcode = reader.byte();
-        if (opcode & kOpShapeShort) {
+        if (opcode & kShortShapeBit) {
             uint16_t shape = static_cast<uint16_t>((((opcode & 0x7F) << 8) | reader.byte()) << 1);
             int16_t x = reader.byte();
             int16_t y = reader.byte();
@@ -161,7 +176,7 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
             drawShape(false, shape, x, y, kUnscaledZoom);
             continue;
         }
-        if (opcode & kOpShapeLong) {
+        if (opcode & kLongShapeBit) {
             uint16_t shape = static_cast<uint16_t>(reader.word() << 1);
             int16_t x = readShapeCoordinate(reader, (opcode >> 4) & 3, vars);
             int16_t y = readShapeCoordinate(reader, (opcode >> 2) & 3, vars);
@@ -343,15 +358,13 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
             if (id < 0 || id >= kSoundIdCount || channel >= kSoundChannelCount) {
                 break;
             }
-            QmGameState& state = QmGameState::instance();
             if (volume == 0) {
                 qmTrace("sound stop channel %u", channel);
-                state.soundRequests[channel].command = kSoundStop;
-                state.soundRequests[channel].channel = channel;
+                stopChannel(channel);
                 break;
             }
             volume = std::min(volume, kSoundMaxVolume);
-            state.requestSound(id, static_cast<float>(volume) / kSoundMaxVolume, kFrequencyTable[frequency],
+            QmGameState::instance().requestSound(id, static_cast<float>(volume) / kSoundMaxVolume, kFrequencyTable[frequency],
                                loopingSoundFlags[id] != 0, channel);
             break;
         }

@@ -127,6 +127,13 @@ std::string dataPath(std::string_view name)
     return path;
 }
 
+std::string resourceFileName(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "FILE%03d.DAT", number);
+    return name;
+}
+
 bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity)
 {
     File file = openFile(dataPath(name), "rb");
@@ -155,12 +162,16 @@ std::vector<uint8_t> loadGzipFile(std::string_view name)
     }
     uint32_t inflatedSize = readLittleEndian32(gzipReadBuffer.data() + size - 4);
     if (inflatedSize > kGzipMaximumInflatedSize || inflatedSize > size * kDeflateMaximumRatio) {
-        qmLog("%s: gzip content of %u bytes is over the limit, ignored", path.c_str(), inflatedSize);
+        // A cut file ends in bytes of the stream, not in its size: a size
+        // no stream of this length gives means the file is truncated or
+        // damaged more often than that it is really that large.
+        qmLog("%s: truncated or corrupt gzip file (its last bytes name %u inflated bytes), ignored", path.c_str(),
+              inflatedSize);
         return {};
     }
     std::vector<uint8_t> content(inflatedSize);
     if (!inflateGzip(gzipReadBuffer.data(), size, content)) {
-        qmLog("%s: corrupt gzip data, ignored", path.c_str());
+        qmLog("%s: truncated or corrupt gzip data, ignored", path.c_str());
         return {};
     }
     return content;

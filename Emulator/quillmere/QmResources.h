@@ -12,6 +12,9 @@
 // "data960x600/960x600_p02.bgz" is "<game path>/BGZ/data960x600/960x600_p02.bgz".
 std::string dataPath(std::string_view name);
 
+// The name of resource file number n: "FILE%03d.DAT".
+std::string resourceFileName(int number);
+
 // Reads the whole file into dest, at most capacity bytes. A file that cannot be
 // opened leaves dest unchanged and returns false.
 bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity);

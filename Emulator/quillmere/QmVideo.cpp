@@ -45,6 +45,16 @@ void QmVideo::setResolution(int /*width*/, int /*height*/)
     publishDisplay();
 }
 
+bool QmVideo::spendWork(int64_t units)
+{
+    return engine.spendWork(units);
+}
+
+bool QmVideo::workSpent() const
+{
+    return engine.workLeft < 0;
+}
+
 void QmVideo::clearPages()
 {
     // memset, not a byte loop: instrumented builds (fuzzing) would otherwise
@@ -87,6 +97,8 @@ void QmVideo::selectPage(uint8_t id)
 
 void QmVideo::fillPage(uint8_t id, uint8_t colour)
 {
+    spendRows(height, width);
+    spendRows(kClassicHeight, kClassicWidth);
     std::vector<uint8_t>& page = renderPages[pageNumber(id, backPage, displayedPage)];
     std::fill(page.begin(), page.end(), colour);
     classicPages[pageNumber(id, classicBackPageNumber, classicDisplayedPageNumber)].fill(colour);
@@ -112,6 +124,8 @@ void copyRowsShifted(const uint8_t* source, uint8_t* destination, int rowLength,
 
 void QmVideo::copyPage(uint8_t source, uint8_t destination)
 {
+    spendRows(height, width);
+    spendRows(kClassicHeight, kClassicWidth);
     constexpr uint8_t kScrollingCopy = 0x80;
     constexpr uint8_t kScrollPageMask = 3;
     constexpr int kMaxScroll = kClassicHeight - 1;

@@ -55,6 +55,19 @@ public:
     QmVideo(const QmVideo&) = delete;
     QmVideo& operator=(const QmVideo&) = delete;
 
+    // Drawing charges the running turn of the engine (QmEngine::spendWork)
+    // for the pixels it walks, so that every unit costs about as much time as
+    // an instruction: a filled row one unit plus one per kSpanPixelsPerUnit of
+    // its length, a pixel-by-pixel loop (glyphs, the Heads overlay) one per
+    // kPixelsPerUnit. False once the turn's budget is spent: the drawing then
+    // stops where it is.
+    static constexpr int64_t kSpanPixelsPerUnit = 16;
+    static constexpr int64_t kPixelsPerUnit = 2;
+    bool spendRows(int64_t rows, int64_t rowLength) { return spendWork(rows * (1 + rowLength / kSpanPixelsPerUnit)); }
+    bool spendPixels(int64_t pixels) { return spendWork(pixels / kPixelsPerUnit); }
+    bool spendWork(int64_t units);
+    bool workSpent() const;
+
     // Pages.
     void setResolution(int width, int height);
     void clearPages();

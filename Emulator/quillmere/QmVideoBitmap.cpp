@@ -119,6 +119,9 @@ void QmVideo::loadBitmapsAndPalettes()
 void QmVideo::loadBackground(int16_t resourceId)
 {
     alternation = 0;
+    if (!spendPixels(static_cast<int64_t>(width) * height)) {
+        return;
+    }
     if (resourceId >= kFirstHiResBackground && resourceId <= kLastHiResBackground) {
         loadHiResBackground(resourceId, hiResWorkPage());
         bgPalettePending = 1;

@@ -10,7 +10,7 @@ namespace {
 constexpr uint16_t kPartSpecialPalettes = 16001;
 constexpr uint16_t kPartFadeOut = 16002;
 constexpr uint16_t kPartAltPalette15 = 16003;
-constexpr uint16_t kPartFadeIn = 16006;
+constexpr uint16_t kPartFadeInAndAltPalette2 = 16006;
 constexpr int16_t kProgressAltPalette15 = 1;
 constexpr int16_t kProgressAltPalette2 = 75;
 constexpr int16_t kProgressFadeOut = 5;
@@ -149,7 +149,7 @@ void QmVideo::decodePalette()
         useAltPalette = currentPalette == 15 ? 1 : 0;
         bgPalettePending = 1;
     }
-    if (engine.currentPart == kPartFadeIn && progress == kProgressAltPalette2) {
+    if (engine.currentPart == kPartFadeInAndAltPalette2 && progress == kProgressAltPalette2) {
         useAltPalette = currentPalette == 2 ? 1 : 0;
         bgPalettePending = 1;
     }
@@ -182,7 +182,7 @@ void QmVideo::applyPaletteEffects()
                       displayPalette.begin() + kHighBandStart);
         }
         bgPalettePending = 0;
-        if (currentPalette == kPaletteFadeIn && progress == kProgressFadeIn && part == kPartFadeIn) {
+        if (currentPalette == kPaletteFadeIn && progress == kProgressFadeIn && part == kPartFadeInAndAltPalette2) {
             fadeSource = backgroundPalette;
             fadeMode = kFadeIn;
             fadeLevel = 0;
@@ -193,7 +193,7 @@ void QmVideo::applyPaletteEffects()
         fadeMode = kFadeOut;
         fadeLevel = kFadeLevelFull;
     }
-    if (part == kPartFadeIn && progress == kProgressFadeInEnd) {
+    if (part == kPartFadeInAndAltPalette2 && progress == kProgressFadeInEnd) {
         fadeMode = kFadeNone;
     }
     if (fadeMode == kFadeNone) {

@@ -34,8 +34,8 @@ constexpr uint8_t kTranslucentPointColour = 1;
 // Heads codes of group children drawn with a colour byte that has bit 7 set.
 constexpr uint8_t kHeadsRightQuadrant = 79;
 constexpr uint8_t kHeadsLeftQuadrant = 74;
-constexpr uint8_t kHeadsSkip = 80;
-constexpr uint8_t kHeadsSkipToo = 77;
+// Children with these codes are drawn on the 320x200 page only.
+constexpr uint8_t kHeadsClassicOnlyCodes[] = {80, 77};
 
 constexpr int kZoomShift = 6; // zoom 64 is the unscaled size
 constexpr int kClassicMaxX = QmVideo::kClassicWidth - 1;
@@ -273,14 +273,17 @@ enum class ChildAction { Draw, Skip, EndGroup };
 template <typename Filler>
 class ShapeWalker {
 public:
-    ShapeWalker(Filler& shapeFiller, const QmVideo::PolygonSegment& shapeSegment, int shapeZoom)
-        : filler(shapeFiller), segment(shapeSegment), zoom(shapeZoom)
+    ShapeWalker(QmVideo& shapeVideo, Filler& shapeFiller, const QmVideo::PolygonSegment& shapeSegment, int shapeZoom)
+        : video(shapeVideo), filler(shapeFiller), segment(shapeSegment), zoom(shapeZoom)
     {
     }
 
+    // Every visit costs a unit of the turn's work, also one that goes too
+    // deep; once the shape cap is reached no open group walks its remaining
+    // children.
     void draw(uint32_t offset, int x, int y, uint8_t colour, int depth)
     {
-        if (depth > kMaxGroupDepth || shapesLeft <= 0 || !inSegment(offset, 1)) {
+        if (!video.spendWork(1) || depth > kMaxGroupDepth || shapesLeft <= 0 || !inSegment(offset, 1)) {
             return;
         }
         --shapesLeft;
@@ -334,7 +337,7 @@ private:
         int children = segment[offset + 3] + 1;
         uint32_t position = offset + kGroupHeaderSize;
         for (int i = 0; i < children; ++i) {
-            if (!inSegment(position, kChildSize)) {
+            if (shapesLeft <= 0 || video.workSpent() || !inSegment(position, kChildSize)) {
                 return;
             }
             uint16_t word = static_cast<uint16_t>(segment[position] << 8 | segment[position + 1]);
@@ -362,6 +365,7 @@ private:
         }
     }
 
+    QmVideo& video;
     Filler& filler;
     const QmVideo::PolygonSegment& segment;
     int zoom;
@@ -482,6 +486,9 @@ private:
             const int64_t rowsOnPage = kClassicMaxY + 1 - row;
             const bool last = rows >= rowsOnPage;
             const int end = static_cast<int>(last ? kClassicMaxY + 1 : row + rows);
+            if (!video.spendRows(end - row, QmVideo::kClassicWidth)) {
+                return;
+            }
             for (int r = static_cast<int>(row); r < end; ++r) {
                 addRow(spans, r, x1 >> 16, x2 >> 16);
                 x1 += step1;
@@ -522,19 +529,13 @@ public:
         if (!(colourByte & kUseOwnColour)) {
             return ChildAction::Draw;
         }
-        switch (headsCode) {
-        case kHeadsRightQuadrant:
-            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), true);
+        if (headsCode == kHeadsRightQuadrant || headsCode == kHeadsLeftQuadrant) {
+            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), headsCode == kHeadsRightQuadrant);
             return ChildAction::EndGroup;
-        case kHeadsLeftQuadrant:
-            video.drawHeadsOverlay(toCoordinate(x), toCoordinate(y), false);
-            return ChildAction::EndGroup;
-        case kHeadsSkip:
-        case kHeadsSkipToo:
-            return ChildAction::Skip;
-        default:
-            return ChildAction::Draw;
         }
+        const bool classicOnly = std::find(std::begin(kHeadsClassicOnlyCodes), std::end(kHeadsClassicOnlyCodes),
+                                           headsCode) != std::end(kHeadsClassicOnlyCodes);
+        return classicOnly ? ChildAction::Skip : ChildAction::Draw;
     }
 
     void point(int x, int y, uint8_t colour)
@@ -629,6 +630,9 @@ private:
             int rows = lines;
             if (row < 0) {
                 const int above = static_cast<int>(std::min<int64_t>(rows, -static_cast<int64_t>(row)));
+                if (!video.spendRows(above, 0)) {
+                    return;
+                }
                 for (int line = 0; line < above; ++line) {
                     edges.advance();
                 }
@@ -638,6 +642,9 @@ private:
             // The polygon ends with the page's last row.
             const bool last = rows >= height - row;
             const int end = last ? height : row + rows;
+            if (!video.spendRows(end - row, width)) {
+                return;
+            }
             if (rows <= kUnclampedRows && inUnclampedRange(edges.back, edges.stepBack, rows, 0.5) &&
                 inUnclampedRange(edges.forward, edges.stepForward, rows, 0.5 + widen)) {
                 drawRows<false>(spans, edges, row, end, widen, width);
@@ -714,7 +721,7 @@ void QmVideo::drawShapeHiRes(uint16_t shape, int16_t x, int16_t y, uint16_t zoom
         return;
     }
     HiResFiller filler(*this, zoom);
-    ShapeWalker<HiResFiller>(filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);
+    ShapeWalker<HiResFiller>(*this, filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);
 }
 
 void QmVideo::drawShapeClassic(uint16_t shape, int16_t x, int16_t y, uint16_t zoom, uint8_t colour)
@@ -723,7 +730,7 @@ void QmVideo::drawShapeClassic(uint16_t shape, int16_t x, int16_t y, uint16_t zo
         return;
     }
     ClassicFiller filler(*this, zoom);
-    ShapeWalker<ClassicFiller>(filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);
+    ShapeWalker<ClassicFiller>(*this, filler, *currentSegment, zoom).draw(shape, x, y, colour, 0);
 }
 
 void QmVideo::drawPointHiRes(uint8_t colour, int16_t x, int16_t y)

@@ -60,6 +60,10 @@ void QmVideo::drawString(uint16_t textId, int16_t column, int16_t y, uint8_t col
     const std::string& text = lookupText(textId);
     int x = column;
     int line = y;
+    // A glyph on both page sets.
+    const int64_t glyphPixels =
+        static_cast<int64_t>(kCellSize * scaleX + 1) * static_cast<int64_t>(kCellSize * scaleY + 1) +
+        kCellSize * kCellSize;
     for (size_t i = 0; i < text.size(); ++i) {
         bool escapedLineFeed = text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n';
         if (text[i] == '\n' || escapedLineFeed) {
@@ -67,6 +71,9 @@ void QmVideo::drawString(uint16_t textId, int16_t column, int16_t y, uint8_t col
             x = column;
             line += kCellSize;
             continue;
+        }
+        if (!spendPixels(glyphPixels)) {
+            return;
         }
         drawChar(static_cast<uint8_t>(text[i]), x, line, colour);
         ++x;
@@ -119,6 +126,9 @@ void QmVideo::drawHeadsOverlay(int16_t x, int16_t y, bool right)
         firstSourceX = -left * step;
     }
 
+    if (!spendPixels(static_cast<int64_t>(destinationHeight) * destinationWidth)) {
+        return;
+    }
     uint8_t* page = hiResWorkPage();
     const uint8_t* quadrant = heads.pixels.data() + static_cast<size_t>(quadrantTop) * heads.width + quadrantLeft;
     for (int r = 0; r < destinationHeight; ++r) {

@@ -41,12 +41,15 @@ bool isRegistered(CCallbackBase* receiver, int callbackId)
                        [&](const Registration& r) { return r.receiver == receiver && r.callbackId == callbackId; });
 }
 
-steamfake::Achievement* findAchievement(FakeSteamClient& client, const char* name)
+// The named achievement of the connected client; none without a client (an
+// interface pointer kept past SteamAPI_Shutdown fails safely).
+steamfake::Achievement* findAchievement(const char* name)
 {
-    if (name == nullptr) {
+    FakeSteamClient* client = connectedClient();
+    if (client == nullptr || name == nullptr) {
         return nullptr;
     }
-    for (auto& achievement : client.achievements) {
+    for (auto& achievement : client->achievements) {
         if (achievement.apiName == name) {
             return &achievement;
         }
@@ -61,13 +64,25 @@ std::uint64_t gameIdOf(const FakeSteamClient& client)
 
 class Utils final : public ISteamUtils {
 public:
-    AppId_t GetAppID() override { return connectedClient()->appId; }
+    AppId_t GetAppID() override
+    {
+        const FakeSteamClient* client = connectedClient();
+        return client ? client->appId : 0;
+    }
 };
 
 class Apps final : public ISteamApps {
 public:
-    const char* GetCurrentGameLanguage() override { return connectedClient()->gameLanguage.c_str(); }
-    const char* GetAvailableGameLanguages() override { return connectedClient()->availableLanguages.c_str(); }
+    const char* GetCurrentGameLanguage() override
+    {
+        const FakeSteamClient* client = connectedClient();
+        return client ? client->gameLanguage.c_str() : "";
+    }
+    const char* GetAvailableGameLanguages() override
+    {
+        const FakeSteamClient* client = connectedClient();
+        return client ? client->availableLanguages.c_str() : "";
+    }
 
     std::uint32_t GetAppInstallDir(AppId_t appId, char* folder, std::uint32_t bufferSize) override
     {
@@ -75,12 +90,12 @@ public:
             return 0;
         }
         folder[0] = '\0';
-        const FakeSteamClient& client = *connectedClient();
-        if (appId != client.appId || client.installDir.empty()) {
+        const FakeSteamClient* client = connectedClient();
+        if (client == nullptr || appId != client->appId || client->installDir.empty()) {
             return 0;
         }
-        const std::size_t length = std::min<std::size_t>(client.installDir.size(), bufferSize - 1);
-        std::memcpy(folder, client.installDir.data(), length);
+        const std::size_t length = std::min<std::size_t>(client->installDir.size(), bufferSize - 1);
+        std::memcpy(folder, client->installDir.data(), length);
         folder[length] = '\0';
         return static_cast<std::uint32_t>(length + 1);
     }
@@ -88,27 +103,34 @@ public:
 
 class User final : public ISteamUser {
 public:
-    bool BLoggedOn() override { return connectedClient()->loggedOn; }
+    bool BLoggedOn() override
+    {
+        const FakeSteamClient* client = connectedClient();
+        return client != nullptr && client->loggedOn;
+    }
 };
 
 class UserStats final : public ISteamUserStats {
 public:
     bool RequestCurrentStats() override
     {
-        FakeSteamClient& client = *connectedClient();
-        ++client.statsRequests;
-        if (!client.loggedOn) {
+        FakeSteamClient* client = connectedClient();
+        if (client == nullptr) {
             return false;
         }
-        if (client.answerStatsRequests) {
-            client.queueCallback(UserStatsReceived{gameIdOf(client), k_EResultOK, client.userId});
+        ++client->statsRequests;
+        if (!client->loggedOn) {
+            return false;
+        }
+        if (client->answerStatsRequests) {
+            client->queueCallback(UserStatsReceived{gameIdOf(*client), k_EResultOK, client->userId});
         }
         return true;
     }
 
     bool GetAchievement(const char* name, bool* achieved) override
     {
-        const steamfake::Achievement* achievement = findAchievement(*connectedClient(), name);
+        const steamfake::Achievement* achievement = findAchievement(name);
         if (achievement == nullptr || achieved == nullptr) {
             return false;
         }
@@ -118,7 +140,7 @@ public:
 
     const char* GetAchievementDisplayAttribute(const char* name, const char* key) override
     {
-        const steamfake::Achievement* achievement = findAchievement(*connectedClient(), name);
+        const steamfake::Achievement* achievement = findAchievement(name);
         if (achievement == nullptr || key == nullptr) {
             return "";
         }
@@ -133,24 +155,26 @@ public:
 
     bool SetAchievement(const char* name) override
     {
-        FakeSteamClient& client = *connectedClient();
-        steamfake::Achievement* achievement = findAchievement(client, name);
+        steamfake::Achievement* achievement = findAchievement(name);
         if (achievement == nullptr) {
             return false;
         }
         achievement->achieved = true;
-        client.achievementsSet.push_back(achievement->apiName);
+        connectedClient()->achievementsSet.push_back(achievement->apiName);
         return true;
     }
 
     bool StoreStats() override
     {
-        FakeSteamClient& client = *connectedClient();
-        ++client.storeRequests;
-        if (!client.loggedOn) {
+        FakeSteamClient* client = connectedClient();
+        if (client == nullptr) {
             return false;
         }
-        client.queueCallback(UserStatsStored{gameIdOf(client), k_EResultOK});
+        ++client->storeRequests;
+        if (!client->loggedOn) {
+            return false;
+        }
+        client->queueCallback(UserStatsStored{gameIdOf(*client), k_EResultOK});
         return true;
     }
 };

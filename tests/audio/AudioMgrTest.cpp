@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -23,16 +24,30 @@ TEST_F(AudioManager, GetInstanceAnswersTheOneInstance)
     EXPECT_EQ(Singleton<Qm_AudioMgr>::getInstance(), manager);
 }
 
-TEST_F(AudioManager, TheListGrowsFromFiveToTenToTwentyInOrder)
+TEST(PlayerList, GrowsFromFiveToTenToTwentyKeepingItsOrder)
+{
+    // A list of its own: the manager's list keeps the capacity it grew to for
+    // the rest of the process.
+    RefArray<int> list;
+    std::vector<int> items(11);
+    for (size_t i = 0; i < items.size(); ++i) {
+        ASSERT_TRUE(list.add(&items[i]));
+        const uint16_t expected = i < 5 ? 5 : i < 10 ? 10 : 20;
+        EXPECT_EQ(list.capacity(), expected) << i + 1 << " entries";
+    }
+    ASSERT_EQ(list.count(), 11);
+    for (uint16_t i = 0; i < 11; ++i)
+        EXPECT_EQ(list.at(i), &items[i]) << i;
+}
+
+TEST_F(AudioManager, PlayersAreListedInTheOrderOfCreationPastEveryGrowth)
 {
     std::vector<AudioPlayer*> created;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 41; ++i)
         created.push_back(manager->createPlayer());
-        const uint16_t expected = created.size() <= 5 ? 5 : created.size() <= 10 ? 10 : 20;
-        EXPECT_EQ(manager->playerCapacity(), expected) << created.size() << " players";
-    }
-    ASSERT_EQ(manager->playerCount(), 11);
-    for (uint16_t i = 0; i < 11; ++i)
+    ASSERT_EQ(manager->playerCount(), 41);
+    EXPECT_GE(manager->playerCapacity(), 41);
+    for (uint16_t i = 0; i < 41; ++i)
         EXPECT_EQ(manager->playerAt(i), created[i]) << i;
 }
 

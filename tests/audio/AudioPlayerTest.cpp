@@ -128,6 +128,16 @@ TEST_F(AudioManager, DestroyPlayerStopsUnloadsAndDetaches)
     delete player;
 }
 
+TEST_F(AudioManager, APlayerDeletedWhileItHoldsASoundReleasesItAndItsChannelStops)
+{
+    AudioPlayer* player = constantPlayer(44100);
+    player->play();
+    ASSERT_EQ(render(1)[0], 0.25f);
+    delete player;
+    EXPECT_EQ(manager->playerCount(), 0);
+    EXPECT_EQ(render(1)[0], 0.0f) << "the released sound's channel stops";
+}
+
 TEST_F(AudioManager, AFileThatCannotBeLoadedPrintsTheErrorAndEndsTheProcess)
 {
     EXPECT_EXIT(

@@ -1,5 +1,6 @@
 // Any byte string loaded as a strings file, then every key it may have named
 // looked up.
+#include "FuzzDataFolder.h"
 #include "QmLog.h"
 #include "StringsLoader.h"
 
@@ -9,14 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
+// In the fuzzer's temporary folder, removed at exit.
 const std::string& inputPath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("qm_fuzz_strings_" + std::to_string(::getpid()) + ".xml")).string();
+    static const std::string path = (fuzzDataFolder("strings_loader") / "strings.xml").string();
     return path;
 }
 

@@ -18,10 +18,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr int kPart = 16001;
 constexpr int kRenderHeights[] = {200, 300, 480, 540, 600, 720, 800};
 constexpr int kSchedulerCalls = 8;
 // Lower than the game's limit, so that a loop without a yield ends quickly.
-constexpr int32_t kFuzzInstructionLimit = 10000;
+constexpr int64_t kFuzzWorkLimit = 10000;
 constexpr size_t kHeaderSize = 7;
 
 void prepareDataFolder()
@@ -54,6 +55,26 @@ size_t take(size_t& offset, size_t size, size_t wanted)
 }
 
 } // namespace
+
+// Inputs as large as the header, a full code buffer, a palette bank and a
+// full polygon segment, unless the command line sets its own limit.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static const std::string kMaxLength =
+        "-max_len=" + std::to_string(kHeaderSize + 0xFFFF + QmVideo::kPaletteBankSize + QmVideo::kPolygonSegmentSize);
+    static std::vector<char*> arguments;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) {
+            return 0;
+        }
+    }
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, const_cast<char*>(kMaxLength.c_str()));
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size() - 1);
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -83,22 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qmdata::writeResource(dataRoot(), files.polygons, polygons);
     qmdata::writeSharedPolygons(dataRoot(), polygons);
 
-    // One game per render size, built once (building one is far slower than
-    // a run) and reset for every input; the buffers the part files load into
-    // are cleared first, so that no input sees the bytes of the last one.
-    static std::map<int, std::unique_ptr<CQmInterfaceEx>> games;
-    std::unique_ptr<CQmInterfaceEx>& game = games[renderHeight];
-    if (!game) {
-        game = std::make_unique<CQmInterfaceEx>(renderHeight, kPart, 0, false);
+    // A game built afresh for every input, so that no input sees the state
+    // (pages, palettes, variables, requests) that an earlier one left.
+    QmGameState& state = QmGameState::instance();
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+        state.soundRequests[channel] = SoundRequest{};
+        state.soundRequests[channel].channel = channel;
     }
+    state.musicId = -1;
+    auto game = std::make_unique<CQmInterfaceEx>(renderHeight, kPart, checkpoint, false);
     QmEngine& engine = *game->engine;
-    engine.code.fill(0);
-    engine.video->paletteBank.fill(0);
-    engine.video->partPolygons.fill(0);
-    engine.video->sharedPolygons.fill(0);
-    engine.reset(kPart, checkpoint);
-    engine.frameReady = 0;
-    engine.frameInstructionLimit = kFuzzInstructionLimit;
+    engine.threadWorkLimit = kFuzzWorkLimit;
     currentInterface = game.get();
     for (int key = 0; key < kEngineKeyCount; ++key) {
         engineKeys[key].held = (keys >> key) & 1;

@@ -123,7 +123,7 @@ TEST_F(SettingsStore, FirstRunCreatesTheFolderAndAFileWithAnEmptyRoot)
     settings.flush();
     EXPECT_EQ(elementsOf(file()), elements("<fullScreen>true</fullScreen>"));
     EXPECT_TRUE(log_.empty());
-    EXPECT_FALSE(fs::exists(file().string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsStore, StoredTextsReadByTheThreeReaders)
@@ -282,23 +282,41 @@ TEST_F(SettingsStore, ADamagedFileKeepsWhatCanBeRecovered)
     EXPECT_EQ(reopen().getIntegerForKey("a", 0), 1);
 }
 
-TEST_F(SettingsStore, AFailedWriteLeavesTheOldFileIntact)
+TEST_F(SettingsStore, AReadOnlyFileIsLeftAloneWithOneLogLineAndKeepsItsMode)
 {
     store().setIntegerForKey("volume", 1);
     store().flush();
     const std::string saved = readFile(file());
 
-    // A folder in the way of the temporary file fails the write even for root.
-    fs::create_directory(file().string() + ".tmp");
+    // Made read-only by its owner: kept as it is, even where the process could
+    // replace it.
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read);
     store().setIntegerForKey("volume", 2);
     store().flush();
     store().flush();
     EXPECT_EQ(readFile(file()), saved);
     EXPECT_EQ(log_.size(), 1u);
 
-    fs::remove(file().string() + ".tmp");
+    // Writable again, for the owner and the group: written, and the mode stays.
+    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write;
+    fs::permissions(file(), writable);
     store().flush();
     EXPECT_EQ(elementsOf(file()), elements("<volume>2</volume>"));
+    EXPECT_EQ(fs::status(file()).permissions(), writable);
+}
+
+TEST_F(SettingsStore, AFifoAtTheSettingsPathIsNeverOpenedBlockingNorReplaced)
+{
+    fs::create_directories(folder());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0);
+    CCUserDefault& settings = store();
+    EXPECT_EQ(settings.getIntegerForKey("volume", 3), 3);
+    settings.setIntegerForKey("volume", 2);
+    settings.flush();
+    CCUserDefault::purgeSharedUserDefault();
+    EXPECT_TRUE(fs::is_fifo(file()));
+    EXPECT_EQ(log_.size(), 1u);
 }
 
 TEST_F(SettingsStore, AWriteIntoAReadOnlyFolderLeavesTheOldFileIntact)

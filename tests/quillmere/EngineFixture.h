@@ -70,7 +70,6 @@ protected:
             engine->code[static_cast<uint16_t>(at + i)] = bytecode[i];
         }
         engine->stackPointer = 0;
-        engine->instructionBudget = engine->frameInstructionLimit;
         return engine->executeThread(at);
     }
 

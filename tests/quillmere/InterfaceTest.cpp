@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,6 +199,18 @@ TEST_F(FrameConversion, ResizeRefusesSizesThatAreNotPositiveOrTooLarge)
 
 TEST(CheckpointTable, ThirtySixDistinctChaptersEndedByMinusOne)
 {
+    // Every entry by value: (part, position) of chapters 0-35.
+    constexpr std::pair<int, int> kChapters[kChapterCount] = {
+        {16008, 0},  {16001, 0},  {16002, 10}, {16002, 12}, {16002, 14}, {16003, 20}, {16003, 24}, {16003, 26},
+        {16004, 30}, {16004, 31}, {16004, 32}, {16004, 33}, {16004, 34}, {16004, 35}, {16004, 36}, {16004, 37},
+        {16004, 38}, {16004, 39}, {16004, 40}, {16004, 41}, {16004, 42}, {16004, 43}, {16004, 44}, {16004, 45},
+        {16004, 46}, {16004, 47}, {16004, 48}, {16004, 49}, {16006, 64}, {16006, 65}, {16006, 66}, {16006, 67},
+        {16006, 68}, {16005, 50}, {16006, 60}, {16007, 0},
+    };
+    for (int chapter = 0; chapter < kChapterCount; ++chapter) {
+        const std::pair<int, int> entry(checkpointTable[chapter].part, checkpointTable[chapter].position);
+        EXPECT_EQ(entry, kChapters[chapter]) << "chapter " << chapter;
+    }
     EXPECT_EQ(checkpointTable[kChapterCount].part, -1);
     EXPECT_EQ(checkpointTable[kChapterCount].position, -1);
     for (int chapter = 0; chapter < kChapterCount; ++chapter) {

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "QmVideo.h"
+#include "qmdata/ShapeWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,49 @@ protected:
     void SetUp() override { start(16001); }
 };
 
+// Every comparison of the conditional jump with every form of its right-hand
+// side: the type byte's bit 7 names a variable (also with bit 6 set), bit 6
+// alone an imm16, neither an imm8. Left-hand values below, equal to and above
+// the right-hand one.
+TEST_F(Interpreter, ConditionalJumpComparesSignedWithEachOperandForm)
+{
+    // Jumps for a left-hand side less than, equal to, greater than the right.
+    constexpr bool kJumps[8][3] = {
+        {false, true, false}, {true, false, true},  {false, false, true},  {false, true, true},
+        {true, false, false}, {true, true, false},  {false, false, false}, {false, false, false},
+    };
+    struct Form {
+        uint8_t bits;
+        Bytes operand;
+        int16_t right;
+    };
+    const Form forms[] = {
+        {0x80, {0x02}, -2},       // variable 2, set to -2
+        {0xC0, {0x02}, -2},       // bit 7 wins over bit 6
+        {0x40, {0xFF, 0xFE}, -2}, // imm16 -2
+        {0x00, {200}, 200},       // imm8, unsigned
+    };
+    for (const Form& form : forms) {
+        for (int type = 0; type < 8; ++type) {
+            for (int order = 0; order < 3; ++order) {
+                const int16_t left = order == 0 ? -3 : order == 1 ? form.right : 250;
+                // 0x0A t, b = 1, operand, target; not taken: var 3 := 1; taken: var 3 := 2.
+                Bytes code = {0x0A, static_cast<uint8_t>(form.bits | type), 0x01};
+                code.insert(code.end(), form.operand.begin(), form.operand.end());
+                const uint8_t taken = static_cast<uint8_t>(code.size() + 2 + 5);
+                code.insert(code.end(), {0x00, taken, 0x00, 0x03, 0x00, 0x01, 0x06, 0x00, 0x03, 0x00, 0x02, 0x06});
+                engine->vars[1] = left;
+                engine->vars[2] = -2;
+                engine->vars[3] = 0;
+                execute(code);
+                SCOPED_TRACE(::testing::Message() << "bits 0x" << std::hex << int(form.bits) << " type " << type
+                                                  << " left " << std::dec << left);
+                EXPECT_EQ(engine->vars[3], kJumps[type][order] ? 2 : 1);
+            }
+        }
+    }
+}
+
 TEST_F(Interpreter, ShapeSelectsTheSegmentBeforeDrawing)
 {
     execute({0x5B, 0x01, 0x00, 0x20, 100, 0x06});
@@ -353,24 +397,62 @@ TEST_F(Interpreter, CallStackOverflowEndsTheThread)
     EXPECT_EQ(engine->callStack[255], 3);
 }
 
-TEST_F(Interpreter, InstructionBudgetEndsALoopWithoutYield)
-{
-    engine->frameInstructionLimit = 1000;
-    EXPECT_EQ(execute({0x07, 0x00, 0x00}), QmEngine::kNoThread);
-    EXPECT_EQ(engine->instructionBudget, 0);
-    // With the budget used up, the next thread of the VM frame ends too.
-    EXPECT_EQ(engine->executeThread(0), QmEngine::kNoThread);
-}
-
-TEST_F(Interpreter, DefaultBudgetAllowsTenMillionInstructions)
+TEST_F(Interpreter, EachTurnHasItsOwnWorkBudget)
 {
     // var 1 counts the loop turns of "add; jump": two instructions a turn.
     BytecodeBuilder b;
     auto loop = b.here();
     b.addImmediate(1, 1);
     b.jump(loop);
+    engine->threadWorkLimit = 1000;
     EXPECT_EQ(execute(b.finish()), QmEngine::kNoThread);
-    EXPECT_EQ(engine->vars[1], static_cast<int16_t>(QmEngine::kInstructionBudget / 2));
+    EXPECT_EQ(engine->vars[1], 500);
+    // The next turn starts with a full budget of its own.
+    EXPECT_EQ(execute({0x03, 0x02, 0x00, 0x01, 0x06}), 5);
+    EXPECT_EQ(engine->vars[2], 1);
+    // Outside a turn, drawing is not limited.
+    EXPECT_EQ(engine->workLeft, QmEngine::kUnlimitedWork);
+}
+
+TEST_F(Interpreter, DrawingIsChargedForTheRowsItWalks)
+{
+    // A loop that draws a polygon over the whole 320x200 page and counts: each
+    // draw walks 200 rows of 320 pixels on both page sets, 2 x 200 x 21 units
+    // (and a few more for the rows above the page and the instructions).
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.drawShape(0, Coordinate::immediate16(160), Coordinate::immediate16(100));
+    b.addImmediate(1, 1);
+    b.jump(loop);
+    const Bytes square = qmdata::rectangleShape(3, 255, 255);
+    std::copy(square.begin(), square.end(), engine->video->partPolygons.begin());
+    engine->threadWorkLimit = 10 * 8500;
+    EXPECT_EQ(execute(b.finish()), QmEngine::kNoThread);
+    EXPECT_EQ(engine->vars[1], 10);
+
+    // At zoom 4096 the polygon is 16,320 rows tall: the render-size filler
+    // also walks the 8,060 rows above the page (a unit each), about 16,465
+    // units a draw in all.
+    engine->threadWorkLimit = 200000;
+    engine->vars[1] = 0;
+    engine->vars[2] = 4096;
+    BytecodeBuilder tall;
+    loop = tall.here();
+    tall.drawShape(0, Coordinate::immediate16(160), Coordinate::immediate16(100), Zoom::variable(2));
+    tall.addImmediate(1, 1);
+    tall.jump(loop);
+    EXPECT_EQ(execute(tall.finish()), QmEngine::kNoThread);
+    EXPECT_EQ(engine->vars[1], 12);
+}
+
+TEST_F(Interpreter, DefaultBudgetAllowsItsInstructions)
+{
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.addImmediate(1, 1);
+    b.jump(loop);
+    EXPECT_EQ(execute(b.finish()), QmEngine::kNoThread);
+    EXPECT_EQ(engine->vars[1], static_cast<int16_t>(QmEngine::kThreadWorkBudget / 2));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "QmResources.h"
 
+#include "QmLog.h"
+
 #include "TempDir.h"
 #include "qmdata/QmDataFiles.h"
 #include "qmdata/TextFileWriter.h"
@@ -8,6 +10,8 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,16 +110,37 @@ TEST_F(GzipFile, CompressedSizeLimitIsInclusive)
     EXPECT_TRUE(loadGzipFile("test.bgz").empty());
 }
 
-// Malformed files are treated as missing.
+// Malformed files are treated as missing, with one log line; where given,
+// the line says this.
 struct Malformation {
     const char* name;
     void (*apply)(Bytes&);
+    const char* logged = nullptr;
 };
+
+// A zlib stream (not gzip) of the same content, followed by its size as a
+// gzip trailer would hold it.
+void zlibWithSizeTrailer(Bytes& b)
+{
+    Bytes content(5000);
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+    uLongf length = compressBound(static_cast<uLong>(content.size()));
+    b.assign(length, 0);
+    compress2(b.data(), &length, content.data(), static_cast<uLong>(content.size()), Z_BEST_COMPRESSION);
+    b.resize(length);
+    for (int shift = 0; shift < 32; shift += 8) {
+        b.push_back(static_cast<uint8_t>(content.size() >> shift));
+    }
+}
 
 const Malformation kMalformations[] = {
     {"ShorterThan18Bytes", [](Bytes& b) { b.resize(17); }},
     {"Empty", [](Bytes& b) { b.clear(); }},
-    {"TruncatedStream", [](Bytes& b) { b.erase(b.begin() + 30, b.end() - 8); }},
+    {"TruncatedStream", [](Bytes& b) { b.erase(b.begin() + 30, b.end() - 8); }, "truncated or corrupt"},
+    {"CutInHalf", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated or corrupt"},
+    {"ZlibStreamWithASizeTrailer", zlibWithSizeTrailer},
     {"TrailerSizeTooLarge", [](Bytes& b) { b[b.size() - 1] = 0x01; }},      // 16 MiB and more
     {"TrailerSizeBeyondTheDeflateRatio", [](Bytes& b) { b[b.size() - 2] = 0x7F; }}, // about 8 MiB
     {"TrailerSizeLarger", [](Bytes& b) { b[b.size() - 4] += 1; }},         // stream ends before
@@ -133,7 +158,14 @@ TEST_P(MalformedGzip, IsTreatedAsMissing)
     Bytes bytes = qmdata::gzip(content(5000));
     GetParam().apply(bytes);
     write(bytes);
+    std::vector<std::string> log;
+    setLogSink([&log](const std::string& line) { log.push_back(line); });
     EXPECT_TRUE(loadGzipFile("test.bgz").empty());
+    setLogSink({});
+    ASSERT_EQ(log.size(), 1u);
+    if (GetParam().logged) {
+        EXPECT_NE(log[0].find(GetParam().logged), std::string::npos) << log[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, MalformedGzip, ::testing::ValuesIn(kMalformations),

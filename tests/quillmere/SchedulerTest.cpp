@@ -18,16 +18,16 @@ TEST_F(Scheduler, FirstFrameLoadsTheStartPartAtItsCheckpoint)
     writePart(16002, b.finish(), 0x05);
     writePart(16001, {0x11}, 0x09);
     start(16002, 10);
-    engine->vars[QmEngine::kVarPartSwitchDB] = 7;
-    engine->vars[QmEngine::kVarPartSwitchE0] = 7;
+    engine->vars[QmEngine::kVarResetAtPartSwitch] = 7;
+    engine->vars[QmEngine::kVarResetAtPartSwitchOrDeath] = 7;
 
     EXPECT_FALSE(engine->runThreads());
     EXPECT_EQ(engine->currentPart, 16002);
     EXPECT_EQ(engine->requestedPart, 0);
     EXPECT_EQ(engine->vars[1], 10);
     EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchMark], 0x4444);
-    EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchDB], 0);
-    EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchE0], 0);
+    EXPECT_EQ(engine->vars[QmEngine::kVarResetAtPartSwitch], 0);
+    EXPECT_EQ(engine->vars[QmEngine::kVarResetAtPartSwitchOrDeath], 0);
     EXPECT_EQ(engine->video->paletteBank[0], 0x00);
     EXPECT_EQ(engine->video->paletteBank[1], 0x55);  // FILE026.DAT
     EXPECT_EQ(engine->video->partPolygons[0], 0x05); // FILE028.DAT
@@ -35,6 +35,89 @@ TEST_F(Scheduler, FirstFrameLoadsTheStartPartAtItsCheckpoint)
     EXPECT_EQ(engine->pc[1], QmEngine::kNoThread);
     EXPECT_EQ(interface->checkpoints, (std::vector<std::pair<int, int>>{{16002, 10}}));
     EXPECT_EQ(trace, std::vector<std::string>{"part 16002"});
+}
+
+TEST_F(Scheduler, APartSwitchClearsPausesFadeAndAlternationAndAMissingFileKeepsThePreviousData)
+{
+    // Part 16001 requests 16002, whose bytecode alone exists.
+    BytecodeBuilder first;
+    first.loadResource(16002);
+    first.yield();
+    writePart(16001, first.finish(), 0x01);
+    BytecodeBuilder second;
+    second.set(0x41, 99);
+    auto stay = second.here();
+    second.yield();
+    second.jump(stay);
+    qmdata::writeResource(dir.path(), QmEngine::partResources(16002).bytecode, second.finish());
+    start(16001);
+    engine->runThreads();
+    engine->paused.fill(1);
+    engine->requestedPaused.fill(1);
+    engine->video->fadeMode = QmVideo::kFadeIn;
+    engine->video->alternation = 2;
+
+    engine->runThreads();
+    EXPECT_EQ(engine->currentPart, 16002);
+    EXPECT_EQ(engine->vars[0x41], 99);
+    EXPECT_EQ(engine->paused, decltype(engine->paused){});
+    EXPECT_EQ(engine->requestedPaused, decltype(engine->requestedPaused){});
+    EXPECT_EQ(engine->video->fadeMode, QmVideo::kFadeNone);
+    EXPECT_EQ(engine->video->alternation, 0);
+    // No palette bank or polygon file: the part runs with 16001's.
+    EXPECT_EQ(engine->video->paletteBank[1], 0x11);
+    EXPECT_EQ(engine->video->partPolygons[0], 0x01);
+}
+
+TEST_F(Scheduler, ARequestForTheCurrentPartDoesNotReloadIt)
+{
+    BytecodeBuilder b;
+    auto loop = b.here();
+    b.addImmediate(0x40, 1);
+    b.loadResource(16001);
+    b.yield();
+    b.jump(loop);
+    writePart(16001, b.finish());
+    start(16001);
+    engine->runThreads();
+    engine->vars[QmEngine::kVarPartSwitchMark] = 1;
+    engine->requestedPaused[5] = 1;
+    engine->runThreads();
+    EXPECT_EQ(engine->vars[0x40], 2);
+    EXPECT_EQ(engine->vars[QmEngine::kVarPartSwitchMark], 1);
+    EXPECT_EQ(engine->paused[5], 1);
+    EXPECT_EQ(trace, std::vector<std::string>{"part 16001"});
+}
+
+TEST_F(Scheduler, ResetClearsVariablesThreadsAndPausesAgainAndAgain)
+{
+    BytecodeBuilder b;
+    b.yield();
+    writePart(16001, b.finish());
+    writePart(16003, b.finish());
+    start(16001, 7);
+    engine->runThreads();
+    for (int round = 0; round < 2; ++round) {
+        engine->vars.fill(5);
+        engine->paused.fill(1);
+        engine->requestedPaused.fill(1);
+        engine->requestedPc.fill(9);
+        engine->pauseSlices = 4;
+        engine->resumeThread = 3;
+        engine->reset(16003, 0);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(engine->vars, decltype(engine->vars){});
+        EXPECT_EQ(engine->paused, decltype(engine->paused){});
+        EXPECT_EQ(engine->requestedPaused, decltype(engine->requestedPaused){});
+        EXPECT_EQ(engine->pc, decltype(engine->pc){});
+        EXPECT_EQ(engine->requestedPc, decltype(engine->requestedPc){});
+        EXPECT_EQ(engine->pauseSlices, 0);
+        EXPECT_EQ(engine->resumeThread, 0);
+        EXPECT_EQ(engine->currentPart, 0);
+        EXPECT_EQ(engine->requestedPart, 16003);
+        engine->runThreads();
+        EXPECT_EQ(engine->currentPart, 16003);
+    }
 }
 
 TEST_F(Scheduler, CheckpointIsReportedEveryVmFrameAndZeroLeavesVariable0)
@@ -231,26 +314,34 @@ TEST_F(Scheduler, PartOutsideTheTableIsIgnored)
     EXPECT_EQ(engine->pc[0], 8);
 }
 
-TEST_F(Scheduler, ALoopWithoutYieldIsEndedAndTheOthersGoOn)
+TEST_F(Scheduler, ALoopWithoutYieldEndsItsOwnThreadOnly)
 {
+    // Thread 1 loops without a yield; threads 0 and 2 count their turns, and
+    // thread 2 runs after the looping thread in the same VM frame.
     BytecodeBuilder b;
     auto spin = b.label();
+    auto counter = b.label();
     b.requestThread(1, spin);
+    b.requestThread(2, counter);
     auto loop = b.here();
     b.addImmediate(0x40, 1);
-    b.updateDisplay(0xFF);
     b.yield();
     b.jump(loop);
     b.bind(spin);
     b.jump(spin);
+    b.bind(counter);
+    b.addImmediate(0x41, 1);
+    b.yield();
+    b.jump(counter);
     writePart(16001, b.finish());
     start(16001);
-    engine->frameInstructionLimit = 10000;
-    for (int i = 0; i < 6; ++i) {
+    engine->threadWorkLimit = 10000;
+    for (int i = 0; i < 4; ++i) {
         engine->runThreads();
     }
     EXPECT_EQ(engine->pc[1], QmEngine::kNoThread);
-    EXPECT_EQ(engine->vars[0x40], 3);
+    EXPECT_EQ(engine->vars[0x40], 4);
+    EXPECT_EQ(engine->vars[0x41], 3);
 }
 
 TEST_F(Scheduler, PartResourcesTable)
@@ -276,7 +367,7 @@ TEST_F(Scheduler, LoopingSoundFlags)
 
 struct InputCase {
     std::vector<EngineKey> held;
-    int16_t action, vertical, horizontal, mask, maskAction, vertical2;
+    int16_t action, vertical, horizontal, mask, maskAction, jumpOrDown;
 };
 
 class Input : public qmtest::EngineTest, public ::testing::WithParamInterface<InputCase> {};
@@ -295,7 +386,7 @@ TEST_P(Input, KeysBecomeInputVariables)
     EXPECT_EQ(engine->vars[QmEngine::kVarInputHorizontal], c.horizontal);
     EXPECT_EQ(engine->vars[QmEngine::kVarInputMask], c.mask);
     EXPECT_EQ(engine->vars[QmEngine::kVarInputMaskAction], c.maskAction);
-    EXPECT_EQ(engine->vars[QmEngine::kVarInputVertical2], c.vertical2);
+    EXPECT_EQ(engine->vars[QmEngine::kVarInputJumpOrDown], c.jumpOrDown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scheduler, Input,

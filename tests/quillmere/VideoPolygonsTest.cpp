@@ -407,4 +407,24 @@ TEST_F(GroupTest, SelfReferenceStopsAtTheDepthBound)
     expectRectangle(bench.hiRes(7), hiResSquare(200, 100));
 }
 
+TEST_F(GroupTest, EveryVisitIsChargedAndNoChildIsWalkedPastTheShapeCap)
+{
+    // A group of itself and 255 polygons off the page. Each filler goes 32
+    // levels deep (256 visits there are too deep), then visits the polygons
+    // of the open groups until 4,096 shapes are drawn; no open group walks a
+    // further child after that.
+    constexpr int64_t kShapeCap = 4096;
+    constexpr int64_t kTooDeep = 256;
+    const uint16_t group = 64;
+    const uint16_t offPage = bench.add(rectangleShape(7, 2, 2));
+    std::vector<GroupChild> children(256, GroupChild{offPage, 255, 255});
+    children[0] = GroupChild{group, 0, 0};
+    bench.put(group, qmdata::groupShape(0, 0, children));
+    QmEngine& engine = *bench.game.engine;
+    ASSERT_EQ(engine.workLeft, QmEngine::kUnlimitedWork);
+    bench.draw(group, 300, 190);
+    EXPECT_EQ(QmEngine::kUnlimitedWork - engine.workLeft, 2 * (kShapeCap + kTooDeep));
+    engine.workLeft = QmEngine::kUnlimitedWork;
+}
+
 } // namespace

@@ -152,6 +152,26 @@ TEST_F(HeadsTest, OverlayIsClippedToThePage)
     }
 }
 
+TEST_F(HeadsTest, OverlayAtTheLastRowWritesNothingBelowThePage)
+{
+    // The work page gets guard rows after its last row: a clip that let one
+    // more row through would write there.
+    constexpr uint8_t kGuard = 0x77;
+    constexpr size_t kGuardBytes = 4 * 1280;
+    QmVideo& v = build();
+    engine().currentPart = 16001;
+    std::vector<uint8_t>& page = v.renderPages[v.workPage];
+    const size_t pageSize = page.size();
+    page.resize(pageSize + kGuardBytes, kGuard);
+    for (int16_t y : {199, 200, 201, 205}) {
+        SCOPED_TRACE("y " + std::to_string(y));
+        v.drawHeadsOverlay(100, y, false);
+        EXPECT_EQ(std::count(page.begin() + static_cast<std::ptrdiff_t>(pageSize), page.end(), kGuard),
+                  static_cast<std::ptrdiff_t>(kGuardBytes));
+    }
+    page.resize(pageSize);
+}
+
 TEST_F(HeadsTest, MissingOrTinyBitmapDrawsNothing)
 {
     const qmdata::BmpImage images[] = {

@@ -1,6 +1,7 @@
 #include "HeadlessOptions.h"
 
 #include "CQmInterface.h"
+#include "QmEngine.h"
 
 #include <charconv>
 #include <functional>
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr int kFirstPart = 16000;
-constexpr int kLastPart = 16009;
 constexpr int kMaxFrames = 100000000;
 constexpr int kLastChapter = kChapterCount - 1;
 constexpr int kLastDifficulty = 2;
@@ -35,7 +34,7 @@ struct OptionSpec {
 
 const OptionSpec kOptionSpecs[] = {
     {"--root", "DIR", [](HeadlessOptions& o, std::string_view v) { o.root = std::string(v); }},
-    {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, kFirstPart, kLastPart); }},
+    {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, QmEngine::kFirstPart, QmEngine::kLastPart); }},
     {"--checkpoint", "V",
      [](HeadlessOptions& o, std::string_view v) { o.checkpoint = parseNumber("--checkpoint", v, -32768, 32767); }},
     {"--chapter", "N",

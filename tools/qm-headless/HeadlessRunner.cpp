@@ -53,13 +53,6 @@ void requireReadableFile(const fs::path& path)
     }
 }
 
-std::string resourceFileName(int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "FILE%03d.DAT", number);
-    return name;
-}
-
 // The part's bytecode and the English texts must be there; the other files
 // fall back as the game does when they are missing.
 void checkData(int part)

@@ -13,7 +13,13 @@ Bytes wavFile(const WavFormat& format, const Bytes& data)
 {
     const uint16_t blockAlign = uint16_t(format.channels * format.bitsPerSample / 8);
     Bytes out;
-    auto tag = [&out](const char* name) { out.insert(out.end(), name, name + 4); };
+    // Byte by byte: GCC 12 at -O3 takes a range insert into the fresh vector
+    // for a write past its first 4-byte buffer (a false -Wstringop-overflow).
+    auto tag = [&out](const char* name) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(name[i]));
+        }
+    };
     tag("RIFF");
     putLittleEndian32(out, uint32_t(4 + 8 + 16 + 8 + data.size() + (data.size() & 1)));
     tag("WAVE");

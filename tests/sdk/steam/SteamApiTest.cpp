@@ -68,6 +68,35 @@ TEST_F(SteamApiTest, InstalledClientServesItsStateUntilShutdown)
     EXPECT_EQ(SteamUserStats(), nullptr);
 }
 
+TEST_F(SteamApiTest, InterfacesKeptPastShutdownFailSafely)
+{
+    client.appId = 1234;
+    client.installDir = "/games/quillmere";
+    client.achievements.push_back({"ACH_1", false, "First", "The first"});
+    connect();
+    ISteamUtils* utils = SteamUtils();
+    ISteamApps* apps = SteamApps();
+    ISteamUser* user = SteamUser();
+    ISteamUserStats* stats = SteamUserStats();
+    SteamAPI_Shutdown();
+
+    EXPECT_EQ(utils->GetAppID(), 0u);
+    EXPECT_STREQ(apps->GetCurrentGameLanguage(), "");
+    EXPECT_STREQ(apps->GetAvailableGameLanguages(), "");
+    char folder[64] = "unchanged";
+    EXPECT_EQ(apps->GetAppInstallDir(1234, folder, sizeof folder), 0u);
+    EXPECT_STREQ(folder, "");
+    EXPECT_FALSE(user->BLoggedOn());
+    bool achieved = true;
+    EXPECT_FALSE(stats->RequestCurrentStats());
+    EXPECT_FALSE(stats->GetAchievement("ACH_1", &achieved));
+    EXPECT_STREQ(stats->GetAchievementDisplayAttribute("ACH_1", "name"), "");
+    EXPECT_FALSE(stats->SetAchievement("ACH_1"));
+    EXPECT_FALSE(stats->StoreStats());
+    EXPECT_EQ(client.statsRequests + client.storeRequests, 0);
+    EXPECT_FALSE(client.achievements[0].achieved);
+}
+
 TEST_F(SteamApiTest, CallbacksReachReceiversOnlyInsideRunCallbacks)
 {
     connect();

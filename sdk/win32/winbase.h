@@ -1,0 +1,31 @@
+#pragma once
+
+// Time, sleeping and modules.
+
+#include "windows.h"
+
+// The performance counter counts nanoseconds of the monotonic clock: the
+// frequency is 1,000,000,000 and the counter never goes back. Both succeed
+// for a non-null argument.
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+
+// Milliseconds of the monotonic clock, wrapping at 2^32.
+DWORD GetTickCount();
+
+// Suspends the thread for the given milliseconds; 0 gives the rest of the time
+// slice to other threads that are ready to run.
+void Sleep(DWORD milliseconds);
+
+using FARPROC = void (*)();
+
+// The program's own module for a null name; "user32.dll" and "kernel32.dll"
+// (any case) name the system modules, which are always loaded; any other name
+// gives null with ERROR_MOD_NOT_FOUND.
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+HMODULE GetModuleHandleA(LPCSTR name);
+HMODULE GetModuleHandleW(LPCWSTR name);
+
+// No module exports anything that can be looked up at run time here (touch
+// input, for one, does not exist): always null with ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);

@@ -122,7 +122,7 @@ void QuillmereGame::drawGameOverlay()
 // game, and the host leaves out its own overlays.
 bool QuillmereGame::drawOverlay()
 {
-    return state_->watcher.deathState() != 0;
+    return state_->drawOverlay();
 }
 
 // The rows are packed at the current frame width, which the host hands on with

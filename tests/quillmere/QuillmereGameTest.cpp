@@ -131,7 +131,7 @@ TEST_F(QuillmereGameTest, EachButtonOfPortOneHoldsItsKeyAndOnlyWhileItIsDown)
 TEST_F(QuillmereGameTest, AWordWithButtonsClearsTheTouchStateAndAnEmptyOneKeepsIt)
 {
     game.setButtons(1, 0);
-    state.touches[7] = TouchPoint{};
+    state.touches[7] = QmTouchPoint{};
     game.setButtons(1, 0);
     EXPECT_EQ(state.touches.size(), 1u);
     game.setButtons(1, G::kButtonUp);
@@ -263,8 +263,8 @@ TEST_F(QuillmereGameTest, OverlaysHideTheHostsWhileDeadAndFadeTheControls)
     for (int i = 0; i < 100; ++i) {
         game.drawGameOverlay();
     }
-    EXPECT_LE(state.overlayOpacity, QmGameState::kOverlayMinOpacity);
-    EXPECT_GT(state.overlayOpacity, QmGameState::kOverlayMinOpacity - QmGameState::kOverlayFadeStep);
+    EXPECT_LE(state.overlayOpacity, 0.35f);
+    EXPECT_GT(state.overlayOpacity, 0.33f);
 }
 
 } // namespace

@@ -124,6 +124,31 @@ TEST_F(Headless, EveryAndCheckpointAndTrace)
         << result.out;
 }
 
+TEST_F(Headless, KeysReachTheVmFromTheFrameTheyAreGivenFor)
+{
+    constexpr int kVarInputMaskAction = 0xFE; // direction bits, 0x80 for action
+    writeCountingPart();
+    {
+        std::ofstream keys(dir / "keys.txt");
+        keys << "# right and action from frame 2\n2 action,right\n\n4 0  # all released\n5 512\n";
+    }
+    RunResult result = run(root() + " --part 16001 --frames 5 --trace --keys " + (dir / "keys.txt").string() +
+                           " --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const char* expected[] = {"0", "129", "129", "0", "8"};
+    for (int frame = 1; frame <= 5; ++frame) {
+        EXPECT_EQ(varsFile(frame).at(kVarInputMaskAction), expected[frame - 1]) << frame;
+    }
+    EXPECT_NE(result.out.find("keys 264\n"), std::string::npos) << result.out;
+
+    for (const char* bad : {"2 sideways\n", "x action\n", "0 action\n", "3\n", "3 left right\n"}) {
+        std::ofstream(dir / "keys.txt") << bad;
+        result = run(root() + " --part 16001 --keys " + (dir / "keys.txt").string());
+        EXPECT_EQ(result.status, 2) << bad;
+        EXPECT_NE(result.err.find("keys.txt:1: want \"FRAME BUTTONS\""), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Headless, RunsTheDemoData)
 {
     std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
@@ -161,7 +186,7 @@ TEST_F(Headless, KeysReachTheBytecodeInTheFrameOfTheirLine)
     b.yield();
     b.jump(loop);
     writePart(b.finish());
-    std::ofstream(dir / "keys.txt") << "# a walk\n3 right\n\n5 up,action  # a jump\n7 0x4\n8 0\n";
+    std::ofstream(dir / "keys.txt") << "# a walk\n3 right\n\n5 up,action  # a jump\n7 4\n8 0\n";
 
     RunResult result = run(root() + " --part 16001 --frames 9 --trace --keys " + (dir / "keys.txt").string() +
                            " --dump " + (dir / "out").string());
@@ -190,10 +215,10 @@ TEST_F(Headless, KeysReachTheBytecodeInTheFrameOfTheirLine)
         EXPECT_EQ(vars[0x44], e.maskAction);
     }
     // The trace names each new word before the frame that it drives.
-    EXPECT_NE(result.out.find("frame 2\nkeys 0x0008\ndisplay 255\nframe 3\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("frame 4\nkeys 0x0101\n"), std::string::npos);
-    EXPECT_NE(result.out.find("frame 6\nkeys 0x0004\n"), std::string::npos);
-    EXPECT_NE(result.out.find("frame 7\nkeys 0x0000\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 2\nkeys 8\ndisplay 255\nframe 3\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("frame 4\nkeys 257\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 6\nkeys 4\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 7\nkeys 0\n"), std::string::npos);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), 'k'), 4) << result.out;
 }
 
@@ -215,38 +240,44 @@ TEST_F(Headless, KeysMoveTheDemosPlayerShape)
     EXPECT_EQ(varsFile(6)[kPlayerY], "120");
 }
 
-struct BadKeys {
-    const char* name;
-    const char* script;
-    const char* message;
-};
-
-const BadKeys kBadKeys[] = {
-    {"UnknownButton", "3 sideways\n", "line 1: \"sideways\" is not a button"},
-    {"EmptyItem", "3 left,,up\n", "line 1: \"\" is not a button"},
-    {"WordTooLarge", "3 0x100000000\n", "line 1: \"0x100000000\" is not a button"},
-    {"NoButtons", "# only a frame\n3\n", "line 2: want \"FRAME BUTTONS\""},
-    {"ExtraField", "3 left right\n", "line 1: want \"FRAME BUTTONS\""},
-    {"FrameNotANumber", "x3 left\n", "line 1: the frame wants a number from 1"},
-    {"FrameZero", "0 left\n", "line 1: the frame wants a number from 1"},
-    {"FramesDoNotRise", "5 left\n5 right\n", "line 2: frame 5 does not come after frame 5"},
-};
-
-class HeadlessBadKeys : public Headless, public ::testing::WithParamInterface<BadKeys> {};
-
-TEST_P(HeadlessBadKeys, AreAUsageErrorNamingTheLine)
+// The demo's audio: its samples and music, rendered in game time, the same on
+// every run.
+TEST_F(Headless, WritesTheDemosAudio)
 {
-    writeCountingPart();
-    std::ofstream(dir / "keys.txt") << GetParam().script;
-    RunResult result = run(root() + " --part 16001 --keys " + (dir / "keys.txt").string());
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("keys file " + (dir / "keys.txt").string() + " " + GetParam().message), std::string::npos)
-        << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-}
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    constexpr int kFrames = 30;
+    RunResult result = run(root() + " --part 16001 --frames 30 --trace --audio " + (dir / "a.wav").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nmusic started Intro_Brightwell loop 0\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nsample channel 1 file005 frequency "), std::string::npos);
+    ASSERT_EQ(run(root() + " --part 16001 --frames 30 --audio " + (dir / "b.wav").string()).status, 0);
 
-INSTANTIATE_TEST_SUITE_P(Tools, HeadlessBadKeys, ::testing::ValuesIn(kBadKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+    const std::string wav = readAll(dir / "a.wav");
+    EXPECT_EQ(wav, readAll(dir / "b.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    auto word = [&wav](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = value << 8 | uint8_t(wav[at + size_t(i)]);
+        }
+        return value;
+    };
+    EXPECT_EQ(word(22, 2), 2u);     // stereo
+    EXPECT_EQ(word(24, 4), 44100u); // Hz
+    EXPECT_EQ(word(34, 2), 16u);    // bits
+    // Two pause slices a frame: at most 1.07 x 0.04 s (part 16001), at least
+    // 0.85 x 0.04 s (the next parts at normal difficulty).
+    const double seconds = double(word(40, 4)) / 4 / 44100;
+    EXPECT_LE(seconds, kFrames * 0.04 * 1.07);
+    EXPECT_GE(seconds, kFrames * 0.04 * 0.85);
+    int16_t peak = 0;
+    for (size_t at = 44; at + 1 < wav.size(); at += 2) {
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(static_cast<int16_t>(word(at, 2)))));
+    }
+    EXPECT_GT(peak, 3000);
+}
 
 struct BadRun {
     const char* name;
@@ -264,7 +295,7 @@ const BadRun kBadRuns[] = {
     {"MissingValue", "+--part 16001 --frames", "--frames wants a value"},
     {"MissingRoot", "--root /nonexistent-qm-root --part 16001", "cannot enter"},
     {"MissingPartData", "+--part 16002", "cannot read game/DAT/FILE027.DAT"},
-    {"MissingKeysFile", "+--part 16001 --keys /nonexistent-qm-keys", "cannot read keys file /nonexistent-qm-keys"},
+    {"MissingKeysFile", "+--part 16001 --keys /nonexistent-qm-keys", "cannot read /nonexistent-qm-keys"},
 };
 
 class HeadlessBadRun : public Headless, public ::testing::WithParamInterface<BadRun> {};

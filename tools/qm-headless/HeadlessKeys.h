@@ -2,31 +2,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <istream>
-#include <string>
-#include <vector>
+#include <map>
 
-// A script of input for the runner: from each listed frame on, the button word
-// of port 1 is the line's word, until the next line.
-class KeyScript {
+// The button words of a run, from a keys file: lines "FRAME BUTTONS", where
+// BUTTONS is a comma-separated list of left, right, up, down, action, jump,
+// hd, pause or a number (the button word); a word holds from its frame until
+// the next line's; '#' starts a comment. Throws DataError on a bad file.
+class HeadlessKeys {
 public:
-    struct Change {
-        int frame; // numbered from 1, as the runner counts frames
-        uint32_t buttons;
-    };
+    static HeadlessKeys read(const std::filesystem::path& path);
 
-    // The button word of a frame: the word of the last change at or before it,
-    // 0 before the first.
+    // The word in force at a frame (frames count from 1); 0 before the first.
     uint32_t wordAt(int frame) const;
 
-    std::vector<Change> changes; // in rising frame order
+private:
+    std::map<int, uint32_t> changes_;
 };
-
-// Reads lines "FRAME BUTTONS": BUTTONS is a comma-separated list of button
-// names (left, right, up, down, action, jump, hd, pause) and numbers (decimal
-// or 0x-hexadecimal button words), joined; '#' starts a comment. Frames rise
-// from line to line. Throws UsageError naming the file and line of a
-// malformed line.
-KeyScript parseKeyScript(std::istream& in, const std::string& name);
-// The same from a file; an unreadable file is a UsageError too.
-KeyScript readKeyScript(const std::filesystem::path& path);

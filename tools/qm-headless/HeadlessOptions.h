@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HeadlessKeys.h"
-
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -18,7 +16,8 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> dump; // folder of the per-frame dumps
     int every = 1;                             // dump every N-th frame
     bool trace = false;                        // print one line per request
-    KeyScript keys;                            // the button word of each frame
+    std::optional<std::filesystem::path> audio; // WAV file of the game's audio
+    std::optional<std::filesystem::path> keys; // button words by frame
 };
 
 // A bad command line; the message is the one line shown to the user.

@@ -1,8 +1,11 @@
 #include "HeadlessRunner.h"
 
+#include "HeadlessAudio.h"
+#include "HeadlessKeys.h"
 #include "PngWriter.h"
 
 #include "CQmInterface.h"
+#include "HostInput.h"
 #include "QmClock.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
@@ -10,9 +13,10 @@
 #include "QmResources.h"
 #include "QmTrace.h"
 #include "QuillmereGame.h"
-#include "fmod_standin.h"
+#include "audio/Qm_AudioMgr.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -83,9 +87,6 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
 // startLevel; a part given by number starts like a chapter at that part.
 QmGameState& startGame(QuillmereGame& game, const HeadlessOptions& options)
 {
-    if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
-        throw DataError("cannot select the manual audio output");
-    }
     QmGameState& state = QmGameState::instance();
     game.start(kGameCode, kSampleRate);
     if (options.chapter) {
@@ -99,15 +100,36 @@ QmGameState& startGame(QuillmereGame& game, const HeadlessOptions& options)
     return state;
 }
 
+// The frame's input as the host makes it: the word becomes the local player's
+// record, the two-player frame is composed and recorded, and each record goes
+// to its port.
+void feedInput(QuillmereGame& game, InputRecorder& recorder, int frame, uint32_t word)
+{
+    InputSource source;
+    source.ready = true;
+    source.local.buttons = word;
+    uint8_t frameData[2 * sizeof(InputRecord)];
+    composeInputFrame(source, frameData);
+    recorder.append(frame - 1, frameData);
+    InputRecord first;
+    InputRecord second;
+    std::memcpy(&first, frameData, sizeof first);
+    std::memcpy(&second, frameData + sizeof first, sizeof second);
+    game.setButtons(1, first.buttons);
+    game.setPointer(1, first.x, first.y);
+    game.setButtons(2, second.buttons);
+    game.setPointer(2, second.x, second.y);
+}
+
 // One frame in the host's order, on the one thread of the runner: the work the
-// game posted for the main thread, the button words of both ports, the game's
-// frame, its copy into the frame buffer, then the main thread's part of the
+// game posted for the main thread, the input of both ports, the game's frame,
+// its copy into the frame buffer, then the main thread's report after the
 // presented frame.
-void runFrame(QuillmereGame& game, QmGameState& state, uint32_t buttons, std::vector<uint8_t>& frameBuffer)
+void runFrame(QuillmereGame& game, QmGameState& state, InputRecorder& recorder, int frame, uint32_t word,
+              std::vector<uint8_t>& frameBuffer)
 {
     QmMainThreadQueue::instance().runPending();
-    game.setButtons(1, buttons);
-    game.setButtons(2, 0);
+    feedInput(game, recorder, frame, word);
     game.runFrame(true, 1, 1);
     if (!state.frameShown) {
         throw DataError("no frame shown in " + std::to_string(QmGameState::kMaxVmFramesPerUpdate) + " VM frames");
@@ -150,6 +172,9 @@ void dumpFrame(const fs::path& folder, int frame, CQmInterface& game)
 
 void runHeadless(const HeadlessOptions& options)
 {
+    // Read before entering the root, so that a relative path means what it
+    // says on the command line.
+    const HeadlessKeys keys = options.keys ? HeadlessKeys::read(*options.keys) : HeadlessKeys();
     std::optional<fs::path> dumpFolder;
     if (options.dump) {
         dumpFolder = fs::absolute(*options.dump);
@@ -159,6 +184,12 @@ void runHeadless(const HeadlessOptions& options)
             throw DataError("cannot create " + dumpFolder->string());
         }
     }
+    std::optional<fs::path> audioFile;
+    if (options.audio) {
+        audioFile = fs::absolute(*options.audio);
+    }
+    HeadlessAudio::selectOutput();
+    HeadlessAudio audio(audioFile.has_value());
     std::error_code error;
     fs::current_path(options.root, error);
     if (error) {
@@ -175,22 +206,30 @@ void runHeadless(const HeadlessOptions& options)
     QmGameState& state = startGame(game, options);
     std::vector<uint8_t> frameBuffer(static_cast<size_t>(game.frameWidth(0)) * game.frameHeight(0) *
                                      game.bytesPerPixel());
-    uint32_t buttons = 0;
+    InputRecorder recorder(options.chapter.value_or(-1), options.difficulty,
+                           static_cast<int32_t>(2 * sizeof(InputRecord)), false);
+    uint32_t lastWord = 0;
     for (int frame = 1; frame <= options.frames; ++frame) {
-        const uint32_t word = options.keys.wordAt(frame);
-        if (options.trace && word != buttons) {
-            std::printf("keys 0x%04x\n", word);
+        const uint32_t word = keys.wordAt(frame);
+        if (options.trace && word != lastWord) {
+            std::printf("keys %u\n", static_cast<unsigned>(word));
         }
-        buttons = word;
-        runFrame(game, state, buttons, frameBuffer);
+        lastWord = word;
+        runFrame(game, state, recorder, frame, word, frameBuffer);
+        // The audio of the frame lasts as long as pacing would wait after it.
+        const double period = state.framePeriod();
+        audio.advance(state.audioManager->system(), period);
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
         if (dumpFolder && frame % options.every == 0) {
             dumpFrame(*dumpFolder, frame, *currentInterface);
         }
-        clock.advance(state.framePeriod());
+        clock.advance(period);
     }
     std::fflush(stdout);
     setTraceSink(nullptr);
+    if (audioFile && !audio.writeWav(*audioFile)) {
+        throw DataError("cannot write " + audioFile->string());
+    }
 }

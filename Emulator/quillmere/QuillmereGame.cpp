@@ -24,8 +24,8 @@ QuillmereGame::QuillmereGame() : state_(&QmGameState::instance()) {}
 // own, atomically, while the worker may be setting others.
 void QuillmereGame::postFrame()
 {
-    for (int index = 0; index < kAchievementCount; ++index) {
-        if (state_->watcher.achievements[static_cast<size_t>(index)].load() == 0) {
+    for (int index = 0; index < QmProgressWatcher::kAchievementCount; ++index) {
+        if (!state_->watcher.achievement(index)) {
             continue;
         }
         if (EmulatorHandler* handler = currentEmulatorHandler) {

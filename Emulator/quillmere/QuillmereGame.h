@@ -32,7 +32,6 @@ public:
 
     // A held toggle button toggles at most once in this many seconds.
     static constexpr double kToggleGuardSeconds = 0.2;
-    static constexpr int kAchievementCount = 13;
 
     struct KeyMapping {
         uint32_t button;

@@ -240,6 +240,43 @@ TEST_F(Headless, KeysMoveTheDemosPlayerShape)
     EXPECT_EQ(varsFile(6)[kPlayerY], "120");
 }
 
+// A run loaded from a slot saved after frame N shows at its frame k what the
+// uninterrupted run showed at frame N + k: variables and both frames.
+TEST_F(Headless, ARunLoadedFromASaveContinuesTheSavedRun)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The demo's parts change every 20 frames: the save lies in part 16002,
+    // while its backdrop sways and fades out.
+    constexpr int kSavedAfter = 34;
+    constexpr int kFrames = 43;
+    RunResult whole = run(root() + " --part 16001 --frames " + std::to_string(kFrames) + " --save-at " +
+                          std::to_string(kSavedAfter) + ":2 --dump " + (dir / "whole").string());
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    RunResult loaded = run(root() + " --part 16001 --load 2 --frames " + std::to_string(kFrames - kSavedAfter) +
+                           " --dump " + (dir / "loaded").string());
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    int compared = 0;
+    for (int k = 1; k <= kFrames - kSavedAfter; ++k) {
+        char later[16], earlier[16];
+        std::snprintf(later, sizeof later, "%05d", k);
+        std::snprintf(earlier, sizeof earlier, "%05d", kSavedAfter + k);
+        for (const char* prefix : {"vars_", "frame_", "classic_"}) {
+            const char* extension = prefix[0] == 'v' ? ".txt" : ".png";
+            SCOPED_TRACE(std::string(prefix) + later);
+            std::string expected = readAll(dir / "whole" / (prefix + std::string(earlier) + extension));
+            ASSERT_FALSE(expected.empty());
+            EXPECT_TRUE(readAll(dir / "loaded" / (prefix + std::string(later) + extension)) == expected);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 3 * (kFrames - kSavedAfter));
+
+    RunResult missing = run(root() + " --part 16001 --load 7 --frames 1");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot load save slot 7"), std::string::npos) << missing.err;
+}
+
 // The demo's audio: its samples and music, rendered in game time, the same on
 // every run.
 TEST_F(Headless, WritesTheDemosAudio)
@@ -293,6 +330,9 @@ const BadRun kBadRuns[] = {
     {"ZeroFrames", "+--part 16001 --frames 0", "--frames wants a number"},
     {"UnknownOption", "+--part 16001 --speed 3", "unknown option \"--speed\""},
     {"MissingValue", "+--part 16001 --frames", "--frames wants a value"},
+    {"SaveAtWithoutSlot", "+--part 16001 --save-at 3", "--save-at wants FRAME:SLOT"},
+    {"SaveAtSlotTooHigh", "+--part 16001 --save-at 3:10", "--save-at wants a number from 0 to 9"},
+    {"LoadSlotTooHigh", "+--part 16001 --load 10", "--load wants a number from 0 to 9"},
     {"MissingRoot", "--root /nonexistent-qm-root --part 16001", "cannot enter"},
     {"MissingPartData", "+--part 16002", "cannot read game/DAT/FILE027.DAT"},
     {"MissingKeysFile", "+--part 16001 --keys /nonexistent-qm-keys", "cannot read /nonexistent-qm-keys"},

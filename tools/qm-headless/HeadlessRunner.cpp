@@ -206,6 +206,11 @@ void runHeadless(const HeadlessOptions& options)
     QmGameState& state = startGame(game, options);
     std::vector<uint8_t> frameBuffer(static_cast<size_t>(game.frameWidth(0)) * game.frameHeight(0) *
                                      game.bytesPerPixel());
+    if (options.load) {
+        // As the load key does: the slot's file is read at the next update.
+        const uint8_t slot = static_cast<uint8_t>(*options.load);
+        game.loadState(&slot, 0, 0);
+    }
     InputRecorder recorder(options.chapter.value_or(-1), options.difficulty,
                            static_cast<int32_t>(2 * sizeof(InputRecord)), false);
     uint32_t lastWord = 0;
@@ -216,6 +221,9 @@ void runHeadless(const HeadlessOptions& options)
         }
         lastWord = word;
         runFrame(game, state, recorder, frame, word, frameBuffer);
+        if (frame == 1 && options.load && state.saveRequest.load().kind != kSaveLoaded) {
+            throw DataError("cannot load save slot " + std::to_string(*options.load));
+        }
         // The audio of the frame lasts as long as pacing would wait after it.
         const double period = state.framePeriod();
         audio.advance(state.audioManager->system(), period);
@@ -225,7 +233,19 @@ void runHeadless(const HeadlessOptions& options)
         if (dumpFolder && frame % options.every == 0) {
             dumpFrame(*dumpFolder, frame, *currentInterface);
         }
+        if (options.saveAt && options.saveAt->frame == frame) {
+            // As the save key does: the next update writes the slot's file.
+            const uint8_t slot = static_cast<uint8_t>(options.saveAt->slot);
+            game.saveState(&slot, nullptr, 0);
+        }
         clock.advance(period);
+    }
+    // A save asked for after the last frame is written as the next update
+    // would write it, before the VM runs again.
+    if (state.saveRequest.load().kind == kSaveWrite) {
+        state.pause();
+        state.saveStateToSlot(state.saveRequest.load().slot);
+        state.resume();
     }
     std::fflush(stdout);
     setTraceSink(nullptr);

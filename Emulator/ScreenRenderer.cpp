@@ -237,7 +237,7 @@ void ScreenRenderer::allocateFrameTexture()
 
 void ScreenRenderer::onEnterGameMode()
 {
-    if (!ready) {
+    if (!ready || glUnavailable_) {
         return;
     }
     if (!glStatePushed_) {
@@ -254,6 +254,13 @@ void ScreenRenderer::onLeaveGameMode()
     }
     popGLState();
     host().stopThread();
+}
+
+void ScreenRenderer::onGLContextLost()
+{
+    // The pushed state died with the context: nothing is left to pop.
+    glUnavailable_ = true;
+    glStatePushed_ = false;
 }
 
 void ScreenRenderer::pushGLState()

@@ -85,6 +85,9 @@ public:
     // the worker / pop the GL state and stop the worker.
     void onEnterGameMode();
     void onLeaveGameMode();
+    // The GL context is gone (the window was destroyed): no GL call follows;
+    // leaving game mode still stops the worker.
+    void onGLContextLost();
 
     void setSourceSize(int32_t width, int32_t height);
     void setLinearFiltering(bool on);

@@ -1,10 +1,27 @@
 #include "CCApplication.h"
 
+#include "CCDirector.h"
+#include "CCEGLView.h"
+#include "CCUserDefault.h"
+#include "HostServices.h"
+#include "ShellParts.h"
+
+#include <SDL.h>
+
 namespace {
+
 CCApplication* sharedInstance = nullptr;
+
+int64_t performanceCounter()
+{
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart;
 }
 
-CCApplication::CCApplication()
+} // namespace
+
+CCApplication::CCApplication() : instance(GetModuleHandleW(nullptr))
 {
     sharedInstance = this;
 }
@@ -31,4 +48,198 @@ void CCApplication::leaveGameMode()
 {
     gameMode = false;
     modeChanged = true;
+}
+
+void CCApplication::requestQuit()
+{
+    gameMode = false;
+    modeChanged = true;
+    running = false;
+}
+
+void CCApplication::setAnimationInterval(double seconds)
+{
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    animationInterval = static_cast<int64_t>(static_cast<double>(frequency.QuadPart) * seconds);
+}
+
+void CCApplication::setKeyCapture(int32_t button)
+{
+    if (keyCapture == 0) {
+        keyCapture = button;
+    }
+}
+
+void CCApplication::setPadCapture(int32_t button)
+{
+    if (padCapture == 0) {
+        padCapture = button;
+    }
+}
+
+void CCApplication::clearCapture()
+{
+    keyCapture = 0;
+    padCapture = 0;
+}
+
+void CCApplication::installDirectorHooks()
+{
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    // The director's end writes the settings file.
+    director->setEndHook([] { cocos2d::CCUserDefault::sharedUserDefault()->flush(); });
+    director->setAnimationIntervalHook([](double seconds) {
+        if (CCApplication* application = sharedApplication()) {
+            application->setAnimationInterval(seconds);
+        }
+    });
+}
+
+int CCApplication::run()
+{
+    // (The engine's PowerVR control window has no counterpart here.)
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
+    lastFrame_ = performanceCounter();
+    exitCode_ = 0;
+    installDirectorHooks();
+    setHostServices(&HostServices::instance());
+
+    if (!initInstance() || !applicationDidFinishLaunching()) {
+        return 0;
+    }
+    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    view->centerWindow();
+    ShowWindow(view->getHWnd(), SW_SHOW);
+    shellParts().initJoysticks();
+    running = true;
+
+    while (running) {
+        runTurn();
+    }
+    shutDown();
+    return exitCode_;
+}
+
+void CCApplication::runTurn()
+{
+    keepDisplayAwake();
+    shellParts().takePostedWork();
+
+    MSG message{};
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (!routeMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        return;
+    }
+    if (routeJoystickEvent()) {
+        return;
+    }
+    applyModeSwitch();
+    draw();
+}
+
+void CCApplication::keepDisplayAwake()
+{
+    int64_t now = performanceCounter() / frequency_;
+    if (!sleepGuardStarted_) {
+        sleepGuardStarted_ = true;
+        sleepGuardStamp_ = now;
+    }
+    if (now - sleepGuardStamp_ > kSleepGuardSeconds) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = 0;
+        input.mi.dy = 0;
+        input.mi.mouseData = 0;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE;
+        input.mi.time = 0;
+        input.mi.dwExtraInfo = static_cast<ULONG_PTR>(GetMessageExtraInfo());
+        SendInput(1, &input, sizeof input);
+        sleepGuardStamp_ = now;
+    }
+}
+
+bool CCApplication::routeMessage(MSG& message)
+{
+    ShellParts& parts = shellParts();
+    if (gameMode) {
+        parts.handleGameWindowMessage(message);
+    } else if (keyCapture != 0 && parts.captureKeyboardBinding(message)) {
+        return true;
+    }
+    parts.handleKeyMessage(message, gameMode);
+    if (message.message == WM_QUIT) {
+        running = false;
+        exitCode_ = static_cast<int>(message.wParam);
+        return true;
+    }
+    return false;
+}
+
+bool CCApplication::routeJoystickEvent()
+{
+    ShellParts& parts = shellParts();
+    SDL_Event event{};
+    if (!parts.pollSdlEvent(event)) {
+        return false;
+    }
+    if (gameMode) {
+        parts.dispatchJoystickEvent(event, true);
+        return true;
+    }
+    if (padCapture == 0 || !parts.capturePadBinding(event)) {
+        parts.dispatchJoystickEvent(event, false);
+    }
+    return false;
+}
+
+void CCApplication::applyModeSwitch()
+{
+    if (!modeChanged) {
+        return;
+    }
+    if (gameMode) {
+        shellParts().onEnterGameMode();
+    } else {
+        shellParts().onLeaveGameMode();
+    }
+    modeChanged = false;
+}
+
+void CCApplication::draw()
+{
+    if (gameMode) {
+        if (shellParts().drawEmulatorFrame()) {
+            cocos2d::CCEGLView::sharedOpenGLView()->swapBuffers();
+        }
+        return;
+    }
+    int64_t now = performanceCounter();
+    if (now - lastFrame_ > animationInterval) {
+        lastFrame_ = now;
+        shellParts().directorMainLoop();
+    } else {
+        Sleep(0);
+    }
+}
+
+void CCApplication::shutDown()
+{
+    ShellParts& parts = shellParts();
+    parts.directorEnd();
+    if (gameMode || modeChanged) {
+        parts.onLeaveGameMode();
+        gameMode = false;
+        modeChanged = false;
+    }
+    // What the game core posted before its worker was joined (settings writes
+    // among it) is carried out, and the settings are written again with it.
+    parts.runGameCoreRequests();
+    cocos2d::CCUserDefault::sharedUserDefault()->flush();
+    parts.shutdownJoysticks();
 }

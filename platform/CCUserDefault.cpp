@@ -4,9 +4,9 @@
 #include "QmLog.h"
 #include "XMLParser.h"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <fcntl.h>
 #include <shlobj.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +102,7 @@ void writeDocument(xmlDoc* document)
     }
     if (!s.writeFailureLogged) {
         qmLog("cannot write the settings file %s (%s); the previous file is kept", s.filePath.c_str(),
-                std::strerror(error));
+              std::strerror(error));
         s.writeFailureLogged = true;
     }
 }
@@ -152,7 +152,7 @@ Document replaceUnusableFile(const std::string& path)
         return nullptr;
     }
     qmLog("the settings file %s cannot be read; moved to %s, starting with fresh settings", path.c_str(),
-            aside.c_str());
+          aside.c_str());
     Document document = newDocument();
     if (document) {
         writeDocument(document.get());

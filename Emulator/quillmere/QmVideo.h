@@ -105,6 +105,9 @@ public:
                         int bandOffset);
     // Loads the fonts, the Heads bitmap and the special palettes.
     void loadBitmapsAndPalettes();
+    // The file of the render-size font: "Font.bgz" above render height 320,
+    // else "Font_small.bgz".
+    static const char* fontFileForHeight(int32_t renderHeight);
     // "dataWxH/WxH_" for the seven render sizes that have a background
     // folder; empty for any other width.
     std::string renderSizeFilePrefix() const;

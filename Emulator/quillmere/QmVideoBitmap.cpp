@@ -102,10 +102,15 @@ std::string QmVideo::renderSizeFilePrefix() const
     return {};
 }
 
+const char* QmVideo::fontFileForHeight(int32_t renderHeight)
+{
+    return renderHeight > kSmallFontMaximumHeight ? kFontFile : kSmallFontFile;
+}
+
 void QmVideo::loadBitmapsAndPalettes()
 {
     smallFont = readBmp(kSmallFontFile);
-    font = readBmp(height > kSmallFontMaximumHeight ? kFontFile : kSmallFontFile);
+    font = readBmp(fontFileForHeight(height));
     heads = readBmp(kHeadsFile);
     std::string prefix = renderSizeFilePrefix();
     if (prefix.empty()) {

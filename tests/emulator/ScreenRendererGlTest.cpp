@@ -481,3 +481,28 @@ TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RendererDrawing, OnceTheContextIsGoneLeavingAndEnteringMakeNoGLCall)
+{
+    ScreenRenderer renderer(&host);
+    start(renderer, 8, 8, 16, 16);
+    GLint depth = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    ASSERT_EQ(depth, 1);
+    renderer.onGLContextLost();
+    renderer.onLeaveGameMode();
+    renderer.onEnterGameMode();
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1) << "nothing popped or pushed";
+    // The stacks the renderer pushed, for the tests that follow.
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+} // namespace

@@ -298,8 +298,8 @@ TEST_F(SettingsStore, AReadOnlyFileIsLeftAloneWithOneLogLineAndKeepsItsMode)
     EXPECT_EQ(log_.size(), 1u);
 
     // Writable again, for the owner and the group: written, and the mode stays.
-    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::group_write;
+    const fs::perms writable =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
     fs::permissions(file(), writable);
     store().flush();
     EXPECT_EQ(elementsOf(file()), elements("<volume>2</volume>"));

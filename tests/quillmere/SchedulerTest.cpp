@@ -67,6 +67,16 @@ TEST_F(Scheduler, APartSwitchClearsPausesFadeAndAlternationAndAMissingFileKeepsT
     // No palette bank or polygon file: the part runs with 16001's.
     EXPECT_EQ(engine->video->paletteBank[1], 0x11);
     EXPECT_EQ(engine->video->partPolygons[0], 0x01);
+
+    // The switch itself clears the pauses (a VM frame then copies the
+    // requested ones over the current ones).
+    engine->paused.fill(1);
+    engine->requestedPaused.fill(1);
+    engine->requestedPart = 16001;
+    engine->switchPart();
+    EXPECT_EQ(engine->currentPart, 16001);
+    EXPECT_EQ(engine->paused, decltype(engine->paused){});
+    EXPECT_EQ(engine->requestedPaused, decltype(engine->requestedPaused){});
 }
 
 TEST_F(Scheduler, ARequestForTheCurrentPartDoesNotReloadIt)

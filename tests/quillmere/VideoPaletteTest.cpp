@@ -120,6 +120,124 @@ TEST_F(PaletteTest, Part16001ShowsSpecialPalettesAndAlternatesSlots9And10)
     EXPECT_EQ(v.alternation, 0);
 }
 
+// What one palette request shows in the two bands when a background palette
+// is pending: the special slots, the background (the pending palette was
+// applied) or the marker the bands held before.
+constexpr int kShowsMarker = -1;
+constexpr int kShowsBackground = 0;
+
+struct SpecialRequestCase {
+    uint16_t part;
+    uint16_t palette;
+    int low;  // entries 16-119: a slot, kShowsBackground or kShowsMarker
+    int high; // entries 144-247: the same
+    int32_t alternation;
+};
+
+TEST_F(PaletteTest, SpecialPalettesOnlyForTheirNumbersAndOnlyInPart16001)
+{
+    for (int slot = 1; slot <= 12; ++slot) {
+        writeBgz(qmdata::specialPaletteName(kWidth, kHeight, slot),
+                 qmdata::paletteImage(rampPalette(static_cast<uint32_t>(slot) << 16)));
+    }
+    QmVideo& v = build();
+    constexpr uint32_t kMarker = 0xABCDEF;
+    constexpr uint32_t kBackgroundBase = 0xEE0000;
+    // Starting with the alternation off: 2 and 25 start it (the first
+    // application shows slot 9); 21-24 and 26 show fixed pairs; every other
+    // number, and every number in other parts, applies the pending background.
+    const SpecialRequestCase cases[] = {
+        {16001, 0, kShowsBackground, kShowsBackground, 0},
+        {16001, 1, kShowsBackground, kShowsBackground, 0},
+        {16001, 2, 9, kShowsMarker, 2},
+        {16001, 3, kShowsBackground, kShowsBackground, 0},
+        {16001, 20, kShowsBackground, kShowsBackground, 0},
+        {16001, 21, 1, 3, 0},
+        {16001, 22, 1, 2, 0},
+        {16001, 23, 11, 4, 0},
+        {16001, 24, 6, 5, 0},
+        {16001, 25, 9, 12, 2},
+        {16001, 26, 8, 7, 0},
+        {16001, 27, kShowsBackground, kShowsBackground, 0},
+        {16001, 63, kShowsBackground, kShowsBackground, 0},
+        {16000, 2, kShowsBackground, kShowsBackground, 0},
+        {16000, 21, kShowsBackground, kShowsBackground, 0},
+        {16000, 25, kShowsBackground, kShowsBackground, 0},
+        {16002, 26, kShowsBackground, kShowsBackground, 0},
+        {16007, 22, kShowsBackground, kShowsBackground, 0},
+    };
+    for (const SpecialRequestCase& c : cases) {
+        SCOPED_TRACE("part " + std::to_string(c.part) + ", palette " + std::to_string(c.palette));
+        setPart(c.part);
+        v.alternation = 0;
+        v.fadeMode = QmVideo::kFadeNone;
+        v.displayPalette.fill(kMarker);
+        std::vector<uint32_t> background = rampPalette(kBackgroundBase);
+        std::copy(background.begin(), background.end(), v.backgroundPalette.begin());
+        v.bgPalettePending = 1;
+        request(c.palette);
+        auto expected = [&](int shows, int entry, int bandStart, int backgroundFrom) {
+            if (shows == kShowsMarker) {
+                return kMarker;
+            }
+            if (shows == kShowsBackground) {
+                return kBackgroundBase + static_cast<uint32_t>(backgroundFrom + entry - bandStart);
+            }
+            return v.specialPalettes[shows][entry - bandStart];
+        };
+        for (int i = 16; i < 120; ++i) {
+            ASSERT_EQ(v.displayPalette[i], expected(c.low, i, 16, 0)) << "entry " << i;
+        }
+        for (int i = 144; i < 248; ++i) {
+            ASSERT_EQ(v.displayPalette[i], expected(c.high, i, 144, 112)) << "entry " << i;
+        }
+        EXPECT_EQ(v.alternation, c.alternation);
+        // The pending background waits while a special palette shows.
+        EXPECT_EQ(v.bgPalettePending, c.low == kShowsBackground ? 0 : 1);
+    }
+}
+
+// The fade covers both bands (entries 16-239 of its source) unless the high
+// band shows the "_t" palette or the "_p" palette replaces the background:
+// then only the low band (16-119) fades.
+TEST_F(PaletteTest, FadeLimitFollowsTheTAndPPalettes)
+{
+    struct Case {
+        uint8_t tPresent;
+        uint8_t useAltPalette;
+        uint8_t pPresent;
+        int limit;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 240}, {1, 0, 0, 120}, {0, 1, 1, 120}, {1, 1, 1, 120}, {0, 1, 0, 240}, {0, 0, 1, 240},
+    };
+    QmVideo& v = build();
+    setPart(16000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "t " << int(c.tPresent) << ", alt " << int(c.useAltPalette) << ", p " << int(c.pPresent));
+        constexpr uint32_t kMarker = 0x010203;
+        v.displayPalette.fill(kMarker);
+        std::vector<uint32_t> source = rampPalette(0x808000);
+        std::copy(source.begin(), source.end(), v.fadeSource.begin());
+        v.tPresent = c.tPresent;
+        v.useAltPalette = c.useAltPalette;
+        v.pPresent = c.pPresent;
+        v.bgPalettePending = 0;
+        v.fadeMode = QmVideo::kFadeOut;
+        v.fadeLevel = 16;
+        v.applyPaletteEffects();
+        expectFadeLevel(16, c.limit);
+        int firstUnfaded = c.limit < 128 ? c.limit : c.limit + 16;
+        for (int entry = firstUnfaded; entry < 256; ++entry) {
+            if (entry < 128 || entry >= 144) {
+                ASSERT_EQ(v.displayPalette[entry], kMarker) << "entry " << entry;
+            }
+        }
+        EXPECT_EQ(v.fadeLevel, 12);
+    }
+}
+
 TEST_F(PaletteTest, Part16002FadesOutFromPalette17AndRestartsWhileProgressIs5)
 {
     QmVideo& v = build();

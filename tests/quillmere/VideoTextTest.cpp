@@ -79,6 +79,89 @@ TEST_F(TextTest, GlyphsAreClippedToThePage)
     }
 }
 
+// At 1152x720 (scale 3.6) a glyph of 28x28 font pixels becomes 29x29 page
+// pixels ((int)(8 * 3.6 + 0.5)); along a row the source x steps by
+// 28 / 29 + 0.0001, so destination column 0 and 1 show source column 0 and
+// column i > 1 shows source column i - 1. Rows follow (r * 28) div 29: the
+// same pattern. Glyph 'A' is all ink; glyph 0x80 + c has ink in source column
+// c only, glyph 0xA0 + c in source row c only.
+class FractionalScaleTextTest : public qmtest::VideoTest {
+protected:
+    static constexpr int kCell = 28;
+
+    void SetUp() override
+    {
+        auto ink = [](uint8_t code, int x, int y) {
+            return code == 'A' || (code >= 0x80 && code < 0x80 + kCell && x == code - 0x80) ||
+                   (code >= 0xA0 && code < 0xA0 + kCell && y == code - 0xA0);
+        };
+        writeBgz("Font.bgz", qmdata::fontImage(kCell, kCell, ink));
+        writeBgz("Font_small.bgz", qmdata::fontImage(8, 8, ink));
+        build(720);
+    }
+};
+
+TEST_F(FractionalScaleTextTest, GlyphStepAndPlacementRoundAsTheScaleGives)
+{
+    QmVideo& v = video();
+    ASSERT_EQ(v.width, 1152);
+    ASSERT_EQ(v.font.width, 16 * kCell);
+    // Column 3, y 11: left (int)(16 * 3.6) = 57, top (int)(3.6 * 11) = 39.
+    constexpr int kLeft = 57;
+    constexpr int kTop = 39;
+    v.drawChar('A', 3, 11, kInk);
+    qmtest::PixelBox box = qmtest::findColour(v.hiResWorkPage(), v.width, v.height, kInk);
+    EXPECT_TRUE(box.isFilledRectangle(kLeft, kLeft + 28, kTop, kTop + 28))
+        << box.minX << ".." << box.maxX << " x " << box.minY << ".." << box.maxY << ", " << box.count << " pixels";
+
+    // Which page columns (rows) show one source column (row).
+    for (int c : {0, 1, 2, 14, 27}) {
+        std::vector<int> want = c == 0 ? std::vector<int>{0, 1} : std::vector<int>{c + 1};
+        for (bool byRow : {false, true}) {
+            SCOPED_TRACE(std::string(byRow ? "row " : "column ") + std::to_string(c));
+            v.clearPages();
+            v.drawChar(static_cast<uint8_t>((byRow ? 0xA0 : 0x80) + c), 3, 11, kInk);
+            const uint8_t* page = v.hiResWorkPage();
+            std::vector<int> got;
+            for (int i = 0; i < 40; ++i) {
+                int x = byRow ? kLeft : kLeft + i;
+                int y = byRow ? kTop + i : kTop;
+                if (page[y * v.width + x] == kInk) {
+                    got.push_back(i);
+                }
+            }
+            EXPECT_EQ(got, want);
+            qmtest::PixelBox line = qmtest::findColour(page, v.width, v.height, kInk);
+            EXPECT_EQ(line.count, static_cast<int>(want.size()) * 29);
+        }
+    }
+}
+
+// No render size has height 320: the choice itself is checked at the switch,
+// and the loaded font at the standard sizes on either side of it.
+TEST(FontChoice, LargeFontAboveRenderHeight320)
+{
+    const std::pair<int32_t, std::string> cases[] = {
+        {200, "Font_small.bgz"}, {300, "Font_small.bgz"}, {320, "Font_small.bgz"},
+        {321, "Font.bgz"},       {480, "Font.bgz"},       {800, "Font.bgz"},
+    };
+    for (const auto& [height, file] : cases) {
+        EXPECT_EQ(QmVideo::fontFileForHeight(height), file) << "height " << height;
+    }
+}
+
+TEST_F(TextTest, RenderSizesAroundTheSwitchLoadTheirFont)
+{
+    // SetUp wrote a font of 32-pixel cells and a small font of 8-pixel cells.
+    const std::pair<int, int> cases[] = {{200, 8}, {300, 8}, {480, 32}, {720, 32}};
+    for (const auto& [height, cell] : cases) {
+        QmVideo& v = build(height);
+        ASSERT_EQ(v.height, height);
+        EXPECT_EQ(v.font.width, 16 * cell) << "height " << height;
+        EXPECT_EQ(v.smallFont.width, 16 * 8) << "height " << height;
+    }
+}
+
 // Heads quadrants of 64x64: the drawn area (the first 32 columns and 48 rows)
 // holds 10 * (quadrant + 1), the rest 200 + quadrant; pixel (1, 1) is 0.
 uint8_t headsPixel(int quadrant, int x, int y)

@@ -1,0 +1,7 @@
+#include "LaunchContext.h"
+
+LaunchContext& LaunchContext::instance()
+{
+    static LaunchContext context;
+    return context;
+}

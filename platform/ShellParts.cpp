@@ -1,0 +1,61 @@
+#include "ShellParts.h"
+
+#include "CCDirector.h"
+#include "EmulatorHost.h"
+#include "QmMainThreadQueue.h"
+#include "ScreenRenderer.h"
+
+namespace {
+ProgramShellParts programParts;
+ShellParts* registeredParts = &programParts;
+} // namespace
+
+void ProgramShellParts::takePostedWork()
+{
+    EmulatorHost::instance().takePostedWork();
+}
+
+void ProgramShellParts::runGameCoreRequests()
+{
+    QmMainThreadQueue::instance().runPending();
+}
+
+void ProgramShellParts::onEnterGameMode()
+{
+    ScreenRenderer::instance().onEnterGameMode();
+}
+
+void ProgramShellParts::onLeaveGameMode()
+{
+    ScreenRenderer::instance().onLeaveGameMode();
+}
+
+bool ProgramShellParts::drawEmulatorFrame()
+{
+    return ScreenRenderer::instance().drawEmulatorFrame();
+}
+
+void ProgramShellParts::onGLContextLost()
+{
+    ScreenRenderer::instance().onGLContextLost();
+}
+
+void ProgramShellParts::directorMainLoop()
+{
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+}
+
+void ProgramShellParts::directorEnd()
+{
+    cocos2d::CCDirector::sharedDirector()->end();
+}
+
+void setShellParts(ShellParts* parts)
+{
+    registeredParts = parts ? parts : &programParts;
+}
+
+ShellParts& shellParts()
+{
+    return *registeredParts;
+}

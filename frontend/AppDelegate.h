@@ -17,7 +17,7 @@ public:
     explicit AppDelegate(cocos2d::CCEGLViewProtocol* view);
     ~AppDelegate() override;
 
-    bool applicationDidFinishLaunching();
+    bool applicationDidFinishLaunching() override;
 
 private:
     cocos2d::CCEGLViewProtocol* view_;

@@ -2,6 +2,7 @@
 
 #include "AchievementRecords.h"
 #include "EmulatorHost.h"
+#include "HostServices.h"
 #include "ProgressFiles.h"
 #include "QMMainMenu.h"
 #include "SimpleAudioEngine.h"
@@ -70,6 +71,8 @@ bool SplashScreen::init()
     }
     writeFirstRunBindings();
     loadStartupLanguage(*StringsLoader::instance());
+    // The in-game texts follow the menu language.
+    HostServices::instance().setMenuLanguage(StringsLoader::instance()->language());
     buildAchievementRecords();
     startSteamAchievements();
     showSplashPictures();

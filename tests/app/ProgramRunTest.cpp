@@ -9,17 +9,22 @@
 #include "QMMainMenu.h"
 #include "ScreenMetrics.h"
 #include "TempDir.h"
+#include "Win32FakeBackend.h"
 
 #include "cocos2d.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -70,14 +75,49 @@ void layOutDataFolder(const fs::path& folder)
     }
 }
 
-TEST(ProgramRunTest, SplashThenMainMenuAndTheCloseEndsTheLoopWithTheSettingsWritten)
+// Runs the checks in a child process, as the program runs once per process
+// (its screen metrics, view and director are the process's); the child
+// reports each failed check on its standard error.
+using Failures = std::vector<std::string>;
+void finishChild(const Failures& failures)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
+    for (const std::string& failure : failures) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
     }
-    qmtest::TempDir data;
-    layOutDataFolder(data.path());
-    qmtest::ScopedChdir inData(data.path());
+    std::fflush(stderr);
+    _exit(failures.empty() ? 0 : 1);
+}
+
+void check(Failures& failures, bool ok, const std::string& what)
+{
+    if (!ok) {
+        failures.push_back(what);
+    }
+}
+
+// Without a display: the monitor query fails (the stored size stays, however
+// wide), no window can be made, and the program ends with -1.
+Failures runWithoutDisplay()
+{
+    Failures failures;
+    auto script = std::make_shared<win32::FakeBackend::Script>();
+    script->displayAvailable = false;
+    win32::installBackend(std::make_unique<win32::FakeBackend>(script));
+    CCUserDefault::sharedUserDefault()->setIntegerForKey("resolutionWidth", 2560);
+    CCUserDefault::sharedUserDefault()->setIntegerForKey("resolutionHeight", 1080);
+
+    const int result = quillmereMain();
+    check(failures, result == -1, "exit code " + std::to_string(result));
+    check(failures, CCUserDefault::sharedUserDefault()->getIntegerForKey("resolutionWidth", 0) == 2560, "width");
+    check(failures, CCUserDefault::sharedUserDefault()->getIntegerForKey("resolutionHeight", 0) == 1080, "height");
+    check(failures, screenMetrics().windowWidth == 2560 && screenMetrics().windowHeight == 1080, "metrics");
+    return failures;
+}
+
+Failures runToTheMainMenuAndClose()
+{
+    Failures failures;
+    win32::installBackend(win32::makeGlfwBackend());
     // A window of a size the test chooses; full screen is the display's to
     // refuse, which is a separate matter.
     CCUserDefault::sharedUserDefault()->setBoolForKey("fullScreen", false);
@@ -92,24 +132,36 @@ TEST(ProgramRunTest, SplashThenMainMenuAndTheCloseEndsTheLoopWithTheSettingsWrit
         CCScheduler::sharedScheduler()->setTimeScale(4.0f);
         CCScheduler::sharedScheduler()->scheduleUpdateForTarget(watcher, 0, false);
     });
-    EXPECT_TRUE(watcher->sawMainMenu) << "the main menu did not come";
-    CCScheduler::sharedScheduler()->unscheduleAllSelectors();
-    CCScheduler::sharedScheduler()->setTimeScale(1.0f);
-    watcher->release();
-
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(screenMetrics().windowWidth, 1152);
-    EXPECT_EQ(screenMetrics().windowHeight, 720);
-    EXPECT_EQ(LaunchContext::instance().launchName, "Quillmere");
+    check(failures, watcher->sawMainMenu, "the main menu did not come");
+    check(failures, result == 0, "exit code " + std::to_string(result));
+    check(failures, screenMetrics().windowWidth == 1152 && screenMetrics().windowHeight == 720, "metrics");
+    check(failures, LaunchContext::instance().launchName == "Quillmere", "launch name");
     // What the start-up stored is in the file the loop's end wrote.
     const std::string written = readFile(settingsFile);
     for (const char* entry : {"<volume>3</volume>", "<isFirstLaunch>true</isFirstLaunch>",
                               "<btn_start_pad>7</btn_start_pad>", "<resolutionWidth>1152</resolutionWidth>"}) {
-        EXPECT_NE(written.find(entry), std::string::npos) << entry << " not in\n" << written;
+        check(failures, written.find(entry) != std::string::npos, std::string(entry) + " not in\n" + written);
     }
     for (const char* name : {"achievements", "highscores", "missionunlock"}) {
-        EXPECT_TRUE(fs::exists(name)) << name;
+        check(failures, fs::exists(name), std::string(name) + " missing");
     }
+    return failures;
+}
+
+TEST(ProgramRunTest, NoWindowEndsWithMinusOne)
+{
+    EXPECT_EXIT(finishChild(runWithoutDisplay()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProgramRunTest, SplashThenMainMenuAndTheCloseEndsTheLoopWithTheSettingsWritten)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    qmtest::TempDir data;
+    layOutDataFolder(data.path());
+    qmtest::ScopedChdir inData(data.path());
+    EXPECT_EXIT(finishChild(runToTheMainMenuAndClose()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "HostServices.h"
 #include "ProgressFiles.h"
 #include "QMMainMenu.h"
+#include "QuillmereGame.h"
 #include "SimpleAudioEngine.h"
 #include "StartupSettings.h"
 #include "SteamAchievements.h"
@@ -22,14 +23,17 @@ constexpr const char* kPreloadedEffects[] = {"game/OGG/menu_option_click.ogg", "
 constexpr const char* kProgressFiles[] = {"achievements", "highscores", "missionunlock"};
 constexpr const char* kFilteringKey = "enableFiltering";
 
-EmulatorBase* makeNoGame()
+// The program's game object, over the game state (built here on first use,
+// with the audio manager); made once and never deleted.
+EmulatorBase* makeQuillmereGame()
 {
-    return nullptr;
+    static QuillmereGame* game = new QuillmereGame();
+    return game;
 }
 
 SplashScreen::GameFactory& gameFactory()
 {
-    static SplashScreen::GameFactory factory = makeNoGame;
+    static SplashScreen::GameFactory factory = makeQuillmereGame;
     return factory;
 }
 
@@ -54,7 +58,7 @@ CCSequence* splashTurn(float delay, CCFiniteTimeAction* last)
 
 void SplashScreen::setGameFactory(GameFactory factory)
 {
-    gameFactory() = factory ? std::move(factory) : GameFactory(makeNoGame);
+    gameFactory() = factory ? std::move(factory) : GameFactory(makeQuillmereGame);
 }
 
 bool SplashScreen::init()

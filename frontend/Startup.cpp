@@ -4,7 +4,9 @@
 #include "CCEGLView.h"
 #include "HostServices.h"
 #include "LaunchContext.h"
+#include "LayerCleanup.h"
 #include "MenuToolkit.h"
+#include "OneShotScheduler.h"
 #include "ScreenMetrics.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
@@ -32,6 +34,9 @@ void connectFrontEnd(CCEGLView* view)
 
 int quillmereMain(const std::function<void()>& beforeLoop)
 {
+    // The engine parts the program changes, before anything is scheduled.
+    installOneShotScheduler();
+    installLayerCleanup();
     CCEGLView* view = CCEGLView::sharedOpenGLView();
     AppDelegate app(view);
     // The first use of the store loads the settings file.

@@ -5,6 +5,7 @@
 
 #include "CCEGLView.h"
 #include "CCUserDefault.h"
+#include "EmulatorHost.h"
 #include "LaunchContext.h"
 #include "QMMainMenu.h"
 #include "ScreenMetrics.h"
@@ -133,6 +134,7 @@ Failures runToTheMainMenuAndClose()
         CCScheduler::sharedScheduler()->scheduleUpdateForTarget(watcher, 0, false);
     });
     check(failures, watcher->sawMainMenu, "the main menu did not come");
+    check(failures, EmulatorHost::instance().game() != nullptr, "no game object attached");
     check(failures, result == 0, "exit code " + std::to_string(result));
     check(failures, screenMetrics().windowWidth == 1152 && screenMetrics().windowHeight == 720, "metrics");
     check(failures, LaunchContext::instance().launchName == "Quillmere", "launch name");

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <ostream>
 #include <tuple>
 
 namespace qmtest {
@@ -81,5 +82,33 @@ struct EngineState {
     }
     bool operator==(const EngineState& o) const { return tied() == o.tied(); }
 };
+
+// Failures name the values, not the bytes.
+inline void PrintTo(const EngineState& s, std::ostream* out)
+{
+    auto list = [out](const auto& values) {
+        for (const auto& v : values)
+            *out << v << ' ';
+    };
+    *out << "viewport ";
+    list(s.viewport);
+    *out << "clear ";
+    list(s.clearColour);
+    *out << "colour ";
+    list(s.colour);
+    *out << "program " << s.program << " units " << s.activeUnit << '/' << s.clientUnit << " textures "
+         << s.unit0Texture << '/' << s.unit1Texture << " array buffer " << s.arrayBuffer << " unpack "
+         << s.unpackAlignment << '/' << s.unpackRowLength << " matrix mode " << s.matrixMode << " depths "
+         << s.attribDepth << '/' << s.clientDepth << '/' << s.projectionDepth << '/' << s.modelviewDepth << " blend "
+         << int(s.blend) << ' ' << s.blendSource << '/' << s.blendDestination << " env " << s.textureEnvMode
+         << " enabled (depth, 2D, cull, alpha, scissor, lighting) " << int(s.depthTest) << int(s.texture2D)
+         << int(s.cullFace) << int(s.alphaTest) << int(s.scissorTest) << int(s.lighting)
+         << " arrays (vertex, texcoord, colour, attrib 0, 1) " << int(s.vertexArray) << int(s.texCoordArray)
+         << int(s.colourArray) << s.attrib0Enabled << s.attrib1Enabled << " pointers " << s.vertexPointer << ' '
+         << s.texCoordPointer << " projection ";
+    list(s.projection);
+    *out << "modelview ";
+    list(s.modelview);
+}
 
 } // namespace qmtest

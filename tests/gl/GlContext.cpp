@@ -51,12 +51,37 @@ struct HiddenWindow {
     }
 };
 
+HiddenWindow& hiddenWindow()
+{
+    static HiddenWindow* const hidden = new HiddenWindow();
+    return *hidden;
+}
+
 } // namespace
 
 const GlStatus& glContext()
 {
-    static HiddenWindow* const hidden = new HiddenWindow();
-    return hidden->status;
+    return hiddenWindow().status;
+}
+
+bool showWindow(int width, int height)
+{
+    HiddenWindow& hidden = hiddenWindow();
+    if (!hidden.status.available)
+        return false;
+    glfwSetWindowSize(hidden.window, width, height);
+    glfwShowWindow(hidden.window);
+    glfwSwapInterval(0);
+    glfwPollEvents();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int framebufferWidth = 0, framebufferHeight = 0;
+    glfwGetFramebufferSize(hidden.window, &framebufferWidth, &framebufferHeight);
+    return framebufferWidth == width && framebufferHeight == height;
+}
+
+void swapWindowBuffers()
+{
+    glfwSwapBuffers(hiddenWindow().window);
 }
 
 RenderTarget::RenderTarget(int width, int height) : width(width), height(height)

@@ -32,6 +32,8 @@ protected:
         baseline = CCObject::liveObjectCount();
         target = std::make_unique<qmtest::RenderTarget>(kWidth, kHeight);
         ASSERT_TRUE(target->complete());
+        while (glGetError() != GL_NO_ERROR) {
+        }
         ASSERT_TRUE(CCGLRenderer::install());
         CCDirector::sharedDirector()->setOpenGLView(&view);
     }
@@ -40,6 +42,7 @@ protected:
     {
         if (!target)
             return;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         CCDirector::sharedDirector()->purgeDirector();
         EXPECT_EQ(CCObject::liveObjectCount(), baseline) << "engine objects left alive";
         target.reset();

@@ -3,6 +3,7 @@
 // label and a menu item; then texture orientation, rects and flips.
 #include "GlEngineTest.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace gltest {
@@ -103,6 +104,44 @@ TEST_F(MenuSceneDraw, SpritesLabelAndItemShowTheirColoursWhereTheyAre)
     EXPECT_GT(fullInk, 20) << "glyph stems are fully covered";
     EXPECT_EQ(outside, 0) << "ink outside the label's box";
     EXPECT_EQ(notYellow, 0) << "the label's colour applies to its glyphs";
+}
+
+TEST_F(MenuSceneDraw, LabelLinesSitInTheirBoxAsAligned)
+{
+    struct Case {
+        CCTextAlignment alignment;
+        float lowest, highest; // where the ink's middle may lie, as a share of the box width
+    };
+    const Case cases[] = {
+        {CCTextAlignmentLeft, 0.0f, 0.3f},
+        {CCTextAlignmentCenter, 0.4f, 0.6f},
+        {CCTextAlignmentRight, 0.7f, 1.0f},
+    };
+    CCLayer* layer = runLayer();
+    for (const Case& c : cases) {
+        // A 140x40 box whose lower left corner is at (10, 40).
+        CCLabelTTF* label = CCLabelTTF::labelWithString("ab", CCSize(140, 40), c.alignment, "Thonburi", 16);
+        label->setAnchorPoint(ccp(0, 0));
+        label->setPosition(ccp(10, 40));
+        layer->addChild(label);
+        frame();
+        int left = kWidth, right = -1, outside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (at(x, y)[0] == 0)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                outside += (x < 10 || x >= 150 || y < 40 || y >= 80) ? 1 : 0;
+            }
+        }
+        ASSERT_GE(right, left) << "ink drawn, alignment " << c.alignment;
+        float middle = ((left + right) / 2.0f - 10) / 140;
+        EXPECT_GE(middle, c.lowest) << "alignment " << c.alignment;
+        EXPECT_LE(middle, c.highest) << "alignment " << c.alignment;
+        EXPECT_EQ(outside, 0) << "alignment " << c.alignment;
+        layer->removeChild(label, true);
+    }
 }
 
 // An 8x8 picture of four quadrants, rows top first: red, green over blue,

@@ -139,7 +139,12 @@ void EmulatorHost::configureAndStart(int32_t chapterIndex, int32_t p0, int32_t p
     runMode = RunSession;
     game_->startLevel(chapterIndex, p0, p1, difficulty);
     paused.store(false);
-    recorder = std::make_unique<InputRecorder>(chapterIndex, difficulty, 2 * recordSize, p1 != -1);
+    recorder = std::make_unique<InputRecorder>(chapterIndex, difficulty, 2 * recordSize, p1 != -1, game_->stateSize());
+    // A snapshot buffer is passed only when there is one: a null buffer would
+    // ask the game for a save to a slot instead.
+    if (!recorder->snapshot.empty()) {
+        game_->saveState(nullptr, recorder->snapshot.data(), recorder->snapshotSize);
+    }
     startThread();
 }
 

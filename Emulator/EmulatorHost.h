@@ -125,11 +125,17 @@ public:
     void onInputInterrupt();
     void onInputInterruptAlt();
 
-    // Input path, on the worker.
+    // Input path, on the worker: the step's snapshot of the live word and the
+    // touch map.
     void pollInput();
     // The two-player frame (2 x recordSize bytes) from the input source.
     void composeInputFrame(uint8_t* frameData) const;
     void feedPort(int32_t port, const InputRecord& record);
+
+    // Touch 1 of the touch map, from the mouse in control mode 2; main thread.
+    void touchBegan(int32_t x, int32_t y);
+    void touchMoved(int32_t x, int32_t y);
+    void touchEnded();
 
     EmulatorConfig config;
     int32_t recordSize = kRecordSize;
@@ -139,7 +145,11 @@ public:
     std::atomic<uint32_t> liveButtons{0};
     std::mutex touchLock;
     std::map<int32_t, TouchPoint> touches;
+    // The touch whose position is the pointer; 0 = none.
     int32_t trackedTouch = 0;
+    // The destination rectangle of the active control layout's "dpad" item,
+    // read by the touch d-pad of control mode 1; zero while no layout has one.
+    ScreenRect dpadRect;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     // No worker may run.
@@ -187,6 +197,9 @@ private:
     void joinWorker();
     bool onWorkerThread() const;
     bool takeInput();
+    // Worker: in the run modes that end at input, the run ends 10 frames on.
+    void scheduleInputInterrupt();
+    void trackPointer(int32_t id, const TouchPoint& touch);
     void feedPorts(const uint8_t* frameData);
     void writeFrame();
     void runDueCallback();
@@ -202,4 +215,6 @@ private:
     EmulatorBase* game_ = nullptr;
     std::atomic<Notice> postedNotice_{Notice::None};
     std::atomic<bool> postedInterruptFlag_{false};
+    // A touch began on the main thread in a run mode that ends at input.
+    std::atomic<bool> touchInterruptRequested_{false};
 };

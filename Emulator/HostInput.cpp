@@ -1,35 +1,162 @@
 // The host's side of the player's input: the live button word becomes each
 // step's snapshot, the two-player frame is composed from the input source,
-// recorded and fed to the game's two ports. The touch control modes add to
-// this later; in this program the touch map stays empty and the pointer at
-// (0, 0).
+// recorded and fed to the game's two ports. Touch points become the pointer
+// (control modes 0 and 2) or d-pad directions (control mode 1); in this
+// program the touch map stays empty and the pointer at (0, 0).
 #include "EmulatorHost.h"
 
+#include "QmLog.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+
+namespace {
+
+struct ButtonName {
+    uint32_t bit;
+    const char* name;
+};
+
+constexpr ButtonName kButtonNames[] = {
+    {PadUp, "pad_up"},       {PadDown, "pad_down"}, {PadLeft, "pad_left"},   {PadRight, "pad_right"},
+    {BtnA, "btn_a"},         {BtnB, "btn_b"},       {BtnC, "btn_c"},         {BtnD, "btn_d"},
+    {BtnStart, "btn_start"}, {BtnCoin, "btn_coin"}, {BtnPause, "btn_pause"}, {BtnHd, "btn_hd"},
+};
+
+constexpr double kDpadInnerRatio = 0.1;
+constexpr double kDpadOuterRatio = 1.5;
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace
+
+const char* buttonName(uint32_t bit)
+{
+    for (const ButtonName& entry : kButtonNames) {
+        if (entry.bit == bit) {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
+bool dpadDirections(const ScreenRect& dpad, const TouchPoint& touch, uint32_t& bits)
+{
+    const int32_t meanSize = (dpad.w + dpad.h) / 2;
+    if (meanSize <= 0) {
+        return false;
+    }
+    const double dx = static_cast<double>(dpad.x + dpad.w / 2) - touch.x;
+    const double dy = static_cast<double>(dpad.y + dpad.h / 2) - touch.y;
+    const double ratio = std::sqrt(dx * dx + dy * dy) / meanSize;
+    if (!(ratio > kDpadInnerRatio && ratio < kDpadOuterRatio)) {
+        return false;
+    }
+    // 0 and 360 lie right of the centre, 90 below it (window y grows down).
+    const double angle = std::atan2(dy, dx) * 180.0 / kPi + 180.0;
+    if (angle >= 305.0 || angle <= 55.0) {
+        bits |= PadRight;
+    }
+    if (angle >= 35.0 && angle <= 145.0) {
+        bits |= PadDown;
+    }
+    if (angle >= 125.0 && angle <= 235.0) {
+        bits |= PadLeft;
+    }
+    if (angle >= 215.0 && angle <= 325.0) {
+        bits |= PadUp;
+    }
+    return true;
+}
+
+void EmulatorHost::scheduleInputInterrupt()
+{
+    if (runMode != RunLiveInterrupt && runMode != RunLiveInterruptAlt) {
+        return;
+    }
+    interruptPending = true;
+    callbacks[frame + kInterruptDelay] =
+        runMode == RunLiveInterrupt ? &EmulatorHost::onInputInterrupt : &EmulatorHost::onInputInterruptAlt;
+}
 
 void EmulatorHost::pollInput()
 {
     snapshot.buttons = liveButtons.load();
     snapshot.x = 0;
     snapshot.y = 0;
-    if (snapshot.buttons == 0) {
+    if (snapshot.buttons != 0) {
+        inputSeen.store(true);
+        scheduleInputInterrupt();
+    } else if (touchInterruptRequested_.exchange(false)) {
+        scheduleInputInterrupt();
+    }
+    std::lock_guard<std::mutex> lock(touchLock);
+    for (const auto& [id, touch] : touches) {
+        if (controlMode == 1) {
+            uint32_t directions = 0;
+            snapshot.buttons |= dpadDirections(dpadRect, touch, directions) ? directions : uint32_t{BtnStart};
+        } else {
+            trackPointer(id, touch);
+        }
+    }
+}
+
+void EmulatorHost::trackPointer(int32_t id, const TouchPoint& touch)
+{
+    // A window without size has no pointer position.
+    if (screenWidth <= 0 || screenHeight <= 0) {
         return;
     }
-    inputSeen.store(true);
-    if (runMode == RunLiveInterrupt || runMode == RunLiveInterruptAlt) {
-        interruptPending = true;
-        callbacks[frame + kInterruptDelay] =
-            runMode == RunLiveInterrupt ? &EmulatorHost::onInputInterrupt : &EmulatorHost::onInputInterruptAlt;
+    if (id == trackedTouch) {
+        const int64_t scale = game_ != nullptr ? game_->pointerScale() : 1;
+        snapshot.x = static_cast<uint16_t>(scale * touch.x / screenWidth);
+        snapshot.y = static_cast<uint16_t>(scale * touch.y / screenHeight);
+    } else if (trackedTouch == 0) {
+        // Tracked from the next step on.
+        trackedTouch = id;
     }
+}
+
+void EmulatorHost::touchBegan(int32_t x, int32_t y)
+{
+    {
+        std::lock_guard<std::mutex> lock(touchLock);
+        touches[1] = TouchPoint{x, y};
+    }
+    inputSeen.store(false);
+    // The frame callbacks belong to the worker: it schedules the interrupt at
+    // its next poll.
+    if (runMode == RunLiveInterrupt || runMode == RunLiveInterruptAlt) {
+        touchInterruptRequested_.store(true);
+    }
+}
+
+void EmulatorHost::touchMoved(int32_t x, int32_t y)
+{
+    std::lock_guard<std::mutex> lock(touchLock);
+    touches[1] = TouchPoint{x, y};
+}
+
+void EmulatorHost::touchEnded()
+{
+    std::lock_guard<std::mutex> lock(touchLock);
+    touches.erase(1);
+    if (trackedTouch == 1) {
+        trackedTouch = 0;
+    }
+}
+
+void composeInputFrame(const InputSource& source, uint8_t* frameData)
+{
+    const size_t size = sizeof(InputRecord);
+    std::memset(frameData, 0, 2 * size);
+    std::memcpy(frameData + (source.localPlayer == 1 ? 0 : size), &source.local, size);
 }
 
 void EmulatorHost::composeInputFrame(uint8_t* frameData) const
 {
-    const size_t size = sizeof(InputRecord);
-    std::memset(frameData, 0, 2 * size);
-    std::memcpy(frameData + (inputSource.localPlayer == 1 ? 0 : size), &inputSource.local, size);
+    ::composeInputFrame(inputSource, frameData);
 }
 
 void EmulatorHost::feedPort(int32_t port, const InputRecord& record)
@@ -38,32 +165,41 @@ void EmulatorHost::feedPort(int32_t port, const InputRecord& record)
     game_->setPointer(port, record.x, record.y);
 }
 
-InputRecorder::InputRecorder(int32_t chapterIndex, int32_t difficulty, int32_t stride, bool flag)
-    : chapterIndex(chapterIndex), difficulty(difficulty), flag(flag), created(std::time(nullptr)), stride(stride)
+InputRecorder::InputRecorder(int32_t chapterIndex, int32_t difficulty, int32_t stride, bool flag, int32_t snapshotSize)
+    : chapterIndex(chapterIndex), difficulty(difficulty), flag(flag), created(std::time(nullptr)),
+      snapshotSize(std::max(snapshotSize, 0)), stride(stride), snapshot(static_cast<size_t>(this->snapshotSize), 0)
 {
+}
+
+bool InputRecorder::grow(int32_t frameIndex)
+{
+    size_t capacity = capacity_ == 0 ? size_t{kInitialCapacity} : static_cast<size_t>(capacity_);
+    while (capacity <= static_cast<size_t>(frameIndex)) {
+        capacity *= 2;
+    }
+    try {
+        frames_.resize(capacity * static_cast<size_t>(stride));
+    } catch (const std::bad_alloc&) {
+        recording_ = false;
+        qmLog("input recording stopped at frame %d: out of memory", frameIndex);
+        return false;
+    }
+    capacity_ = static_cast<int64_t>(capacity);
+    return true;
 }
 
 void InputRecorder::append(int32_t frameIndex, const uint8_t* frameData)
 {
-    if (frameIndex < 0 || stride <= 0) {
+    if (frameIndex < 0 || stride <= 0 || !recording_) {
+        return;
+    }
+    if ((capacity_ == 0 || frameIndex >= capacity_) && !grow(frameIndex)) {
         return;
     }
     const size_t width = static_cast<size_t>(stride);
-    const size_t needed = (static_cast<size_t>(frameIndex) + 1) * width;
-    if (frames_.size() < needed) {
-        size_t capacity = std::max<size_t>(frames_.size() / width, kInitialCapacity);
-        while (capacity * width < needed) {
-            capacity *= 2;
-        }
-        try {
-            frames_.resize(capacity * width);
-        } catch (const std::bad_alloc&) {
-            // Recording stops; the run goes on with the frames held so far.
-            return;
-        }
-    }
-    count = std::max(count, frameIndex + 1);
     std::memcpy(frames_.data() + static_cast<size_t>(frameIndex) * width, frameData, width);
+    // Counted only once stored, so every counted frame is readable.
+    count = std::max(count, frameIndex + 1);
 }
 
 const uint8_t* InputRecorder::frameAt(int32_t frameIndex) const

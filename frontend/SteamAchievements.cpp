@@ -1,14 +1,21 @@
 #include "SteamAchievements.h"
 
 #include "AchievementRecords.h"
+#include "CCScheduler.h"
 
 #include <cstring>
 
 namespace {
 
-SteamAchievementEntry entry(int32_t id, const char* apiName) { return SteamAchievementEntry{id, apiName, {}, {}, false, 0}; }
+SteamAchievementEntry entry(int32_t id, const char* apiName)
+{
+    return SteamAchievementEntry{id, apiName, {}, {}, false, 0};
+}
 
-bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuationByte(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -51,7 +58,19 @@ CSteamAchievements::CSteamAchievements()
     }
 }
 
-void CSteamAchievements::update(float) { SteamAPI_RunCallbacks(); }
+CSteamAchievements* startSteamAchievements()
+{
+    if (steamAchievements == nullptr && SteamUtils() != nullptr) {
+        steamAchievements = new CSteamAchievements();
+        cocos2d::CCScheduler::sharedScheduler()->scheduleUpdateForTarget(steamAchievements, 0, false);
+    }
+    return steamAchievements;
+}
+
+void CSteamAchievements::update(cocos2d::ccTime)
+{
+    SteamAPI_RunCallbacks();
+}
 
 void CSteamAchievements::onUserStatsReceived(UserStatsReceived* data)
 {

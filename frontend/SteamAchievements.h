@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CCObject.h"
 #include "steam_api.h"
 
 #include <array>
@@ -20,16 +21,15 @@ extern std::array<SteamAchievementEntry, 13> steamAchievementTable;
 
 // Mirrors the achievement records to the store's user statistics. Exists only
 // when the store client is present; it asks the client for its interfaces at
-// every use, so nothing it holds outlives the client.
-class CSteamAchievements {
+// every use, so nothing it holds outlives the client. An engine object, so
+// that the director's scheduler can run it every frame.
+class CSteamAchievements : public cocos2d::CCObject {
 public:
     CSteamAchievements();
-    virtual ~CSteamAchievements() = default;
-    CSteamAchievements(const CSteamAchievements&) = delete;
-    CSteamAchievements& operator=(const CSteamAchievements&) = delete;
+    ~CSteamAchievements() override = default;
 
     // Per frame: delivers the store's callbacks.
-    virtual void update(float dt);
+    void update(cocos2d::ccTime dt) override;
 
     // The user's statistics arrived: both sides are brought to the union of
     // what each has unlocked.
@@ -55,6 +55,11 @@ private:
 
 // The one bridge, null without the store client.
 extern CSteamAchievements* steamAchievements;
+
+// Start-up: when the store's utilities are there, makes the one bridge and
+// schedules it for the engine's per-frame update (priority 0). The bridge
+// lives for the rest of the process. Returns it, or null without the client.
+CSteamAchievements* startSteamAchievements();
 
 // Copies at most maxBytes bytes of a UTF-8 text and a terminator into the
 // destination, cut at a character boundary.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -18,9 +19,19 @@ struct PartResources {
 // The six keys of the classic game, in the order of engineKeys.
 enum EngineKey { kKeyLeft = 0, kKeyRight, kKeyUp, kKeyDown, kKeyAction, kKeyJump, kEngineKeyCount };
 
-// One key record: the first byte is non-zero while the key is held.
+// One key record: the first byte is non-zero while the key is held. Written on
+// the worker and, when the host stops the game, on the main thread; atomic so
+// that either may write it.
 struct EngineKeyRecord {
-    uint8_t held = 0;
+    std::atomic<uint8_t> held{0};
+
+    EngineKeyRecord() = default;
+    EngineKeyRecord(const EngineKeyRecord& other) : held(other.held.load()) {}
+    EngineKeyRecord& operator=(const EngineKeyRecord& other)
+    {
+        held.store(other.held.load());
+        return *this;
+    }
 };
 
 // Process-wide key records, written by the game state's key handling and read
@@ -37,8 +48,8 @@ public:
     static constexpr int kCodeSize = 70000;
     static constexpr int kCallStackSize = 256;
     static constexpr int kSoundIdCount = 200;
-    static constexpr uint16_t kNoThread = 0xFFFF;    // pc of an inactive thread; requestedPc: no request
-    static constexpr uint16_t kEndThread = 0xFFFE;   // requestedPc: end the thread at the next VM frame
+    static constexpr uint16_t kNoThread = 0xFFFF;  // pc of an inactive thread; requestedPc: no request
+    static constexpr uint16_t kEndThread = 0xFFFE; // requestedPc: end the thread at the next VM frame
     static constexpr int kFirstPart = 16000;
     static constexpr int kLastPart = 16009;
     static constexpr const char* kSharedPolygonsFile = "FILE017.DAT";

@@ -1,9 +1,63 @@
-// The game state's input side: the VM's key flags, the touch state and the
-// overlay pictures.
+// The game state's input side: the VM's key flags and the touch mapping.
 #include "QmGameState.h"
 
 #include "CQmInterface.h"
+#include "QmClock.h"
 #include "QmEngine.h"
+#include "QmHostServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Touch control codes of the on-screen pad.
+constexpr int32_t kCodeLeft = 4;
+constexpr int32_t kCodeRight = 8;
+constexpr int32_t kCodeRunLeft = 16;
+constexpr int32_t kCodeRunRight = 32;
+constexpr int32_t kCodeDown = 64;
+constexpr int32_t kCodeJump = 128;
+constexpr int32_t kCodeJumpTaken = 256;
+constexpr int32_t kCodeButtonB = 512;
+constexpr int32_t kCodeButtonA = 1024;
+constexpr int32_t kCodePause = 2048;
+constexpr int32_t kPhaseDown = 1;
+
+constexpr uint32_t kBitUp = 0x1;
+constexpr uint32_t kBitDown = 0x2;
+constexpr uint32_t kBitLeft = 0x4;
+constexpr uint32_t kBitRight = 0x8;
+constexpr uint32_t kBitAction = 0x100;
+constexpr uint32_t kBitJump = 0x200;
+
+constexpr int32_t kTouchPart16002 = 16002;
+constexpr int32_t kTouchPart16005 = 16005;
+constexpr int kVarPlayerX = 0x01;
+constexpr int kVarPlayerY = 0x02;
+constexpr int kVarZone = 0x67;
+constexpr int16_t kJumpZone = 6;
+// Watcher per-play words (byte offset / 4) that the touch mapping reads.
+constexpr int kTouchSteeringWord = 52 / 4;
+constexpr int kTouchZoneWord = 76 / 4;
+
+constexpr double kIntroTipSeconds = 2.0;
+constexpr double kSteerMoveDistance = 30.0;
+constexpr double kSteerHoldSeconds = 0.1;
+constexpr double kPadHoldSeconds = 0.05;
+constexpr double kPadMoveSeconds = 0.1;
+
+double angleDegrees(double dx, double dy)
+{
+    return std::atan2(dy, dx) * 180.0 / 3.14159265358979323846 + 180.0;
+}
+
+bool moved(const QmTouchPoint& point)
+{
+    return point.currentX != point.startX || point.currentY != point.startY;
+}
+
+} // namespace
 
 void QmGameState::keyDown(int32_t key)
 {
@@ -19,18 +73,209 @@ void QmGameState::keyUp(int32_t key)
     }
 }
 
+void QmGameState::clearTouchState()
+{
+    touchMode = 1;
+    touchFlags.fill(0);
+    touches.clear();
+    touchDirectionBits = 0;
+    touchButtonA = 0;
+    touchButtonB = 0;
+}
+
 void QmGameState::clearInput()
 {
     {
         std::lock_guard<std::mutex> lock(touchMutex);
-        touches.clear();
-        touchDirectionBits = 0;
-        touchButtonA = 0;
-        touchButtonB = 0;
+        clearTouchState();
     }
     if (currentInterface) {
         engineKeys.fill(EngineKeyRecord{});
     }
+}
+
+// Part 16001: the first touch shows the intro tip; during it the action
+// button's rectangle presses action. True when the call ends here.
+bool QmGameState::touchIntro(uint32_t& bits, double now)
+{
+    if (introTipShown && now - introTipTime > kIntroTipSeconds) {
+        introTipShown = false;
+    }
+    if (!touches.empty() && !introTipShown) {
+        clearTouchState();
+        if (currentInterface) {
+            engineKeys.fill(EngineKeyRecord{});
+        }
+        introTipShown = true;
+        introTipTime = now;
+        return true;
+    }
+    for (const auto& entry : touches) {
+        const QmTouchPoint& point = entry.second;
+        if (point.phase != kPhaseDown) {
+            continue;
+        }
+        if (point.controlCode == kCodePause) {
+            hostServices().requestPause();
+            return true;
+        }
+        const auto& r = actionButtonRect; // x, y, width, height
+        if (point.currentX >= r[0] && point.currentX <= r[0] + r[2] && point.currentY >= r[1] &&
+            point.currentY <= r[1] + r[3]) {
+            bits |= kBitAction;
+        }
+    }
+    return false;
+}
+
+void QmGameState::touchToInput(uint32_t& bits)
+{
+    std::lock_guard<std::mutex> lock(touchMutex);
+    const QmEngine* vm = currentInterface ? currentInterface->engine.get() : nullptr;
+    if (!vm) {
+        return;
+    }
+    const double now = nowSeconds();
+    const int32_t part = static_cast<int32_t>(vm->currentPart);
+    auto pauseRequested = [this] {
+        for (const auto& entry : touches) {
+            if (entry.second.controlCode == kCodePause) {
+                hostServices().requestPause();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    if (part == kIntroPart) {
+        if (touchIntro(bits, now)) {
+            return;
+        }
+    } else if (watcher.deathState() != 0 && now - deathNoticeTime.load() > kDeathInputBlockSeconds) {
+        if (pauseRequested()) {
+            return;
+        }
+        for (const auto& entry : touches) {
+            if (entry.second.phase == kPhaseDown) {
+                bits |= kBitAction;
+            }
+        }
+    } else if (part == kTouchPart16002 && vm->vars[kVarZone] == kJumpZone) {
+        if (pauseRequested()) {
+            return;
+        }
+        if (!touches.empty()) {
+            bits |= kBitJump;
+        }
+    } else if (watcher.session[kTouchSteeringWord].load() == 1) {
+        if (!touches.empty()) {
+            const QmTouchPoint& point = touches.begin()->second;
+            const double dx = point.startX - point.currentX;
+            const double dy = point.startY - point.currentY;
+            double angle = -1.0;
+            if (std::sqrt(dx * dx + dy * dy) > kSteerMoveDistance) {
+                angle = angleDegrees(dx, dy);
+            } else if (now - point.startTime > kSteerHoldSeconds && windowWidth > 0.0f && windowHeight > 0.0f) {
+                const double playerX = std::clamp<int16_t>(vm->vars[kVarPlayerX], 40, 280);
+                const double playerY = std::clamp<int16_t>(vm->vars[kVarPlayerY], 40, 160);
+                const double touchX = point.currentX * static_cast<double>(kClassicWidth) / windowWidth;
+                const double touchY = point.currentY * static_cast<double>(kClassicHeight) / windowHeight;
+                angle = angleDegrees(playerX - touchX, playerY - touchY);
+            }
+            if (angle >= 0.0) {
+                if (angle >= 305.0 || angle <= 55.0) {
+                    bits |= kBitRight;
+                }
+                if (angle >= 125.0 && angle <= 235.0) {
+                    bits |= kBitLeft;
+                }
+                if (angle >= 35.0 && angle <= 145.0) {
+                    bits |= kBitUp;
+                }
+                if (angle >= 215.0 && angle <= 325.0) {
+                    bits |= kBitDown;
+                }
+            }
+        }
+    } else {
+        if ((touchMode & ~uint32_t{0x30}) != 0 || watcher.session[kTouchZoneWord].load() == 1) {
+            touchMode = 1;
+        }
+        const QmTouchPoint* earliest = nullptr;
+        for (const auto& entry : touches) {
+            if (!earliest || entry.second.startTime < earliest->startTime) {
+                earliest = &entry.second;
+            }
+        }
+        bool actionRequested = false;
+        for (auto& entry : touches) {
+            QmTouchPoint& point = entry.second;
+            const double held = now - point.startTime;
+            switch (point.controlCode) {
+            case kCodeLeft:
+            case kCodeRight:
+                if (&point == earliest && held > kPadHoldSeconds && (held > kPadMoveSeconds || moved(point))) {
+                    touchMode = static_cast<uint32_t>(point.controlCode);
+                }
+                break;
+            case kCodeRunLeft:
+            case kCodeRunRight:
+                if (&point == earliest) {
+                    const bool walk = part == kTouchPart16005;
+                    touchMode =
+                        static_cast<uint32_t>(point.controlCode == kCodeRunLeft ? (walk ? kCodeLeft : kCodeRunLeft)
+                                                                                : (walk ? kCodeRight : kCodeRunRight));
+                }
+                break;
+            case kCodeDown:
+                touchMode = 2;
+                break;
+            case kCodeJump:
+                point.controlCode = kCodeJumpTaken;
+                bits |= kBitJump;
+                break;
+            case kCodeButtonB:
+                touchButtonB = 1;
+                actionRequested = true;
+                break;
+            case kCodeButtonA:
+                touchButtonA = 1;
+                actionRequested = true;
+                break;
+            case kCodePause:
+                hostServices().requestPause();
+                return;
+            default:
+                break;
+            }
+        }
+        if (actionRequested) {
+            bits |= kBitAction;
+            if (touchMode != 2) {
+                touchMode = 1;
+            }
+        }
+        switch (touchMode) {
+        case 2:
+            bits |= kBitDown;
+            break;
+        case 4:
+            bits |= kBitLeft;
+            break;
+        case 8:
+            bits |= kBitRight;
+            break;
+        case 16:
+            bits |= kBitAction | kBitLeft;
+            break;
+        case 32:
+            bits |= kBitAction | kBitRight;
+            break;
+        default:
+            break;
+        }
+    }
+    touchResultBits = bits;
 }
 
 // Nothing stores touch points in this program, so the touch step has nothing

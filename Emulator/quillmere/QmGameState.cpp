@@ -37,21 +37,6 @@ cocos2d::CCUserDefault& settings()
     return *cocos2d::CCUserDefault::sharedUserDefault();
 }
 
-// Destroys the music player through the audio manager and clears the holder;
-// true when there was one.
-bool dropMusicPlayer(AudioMgr* manager, AudioPlayer** holder)
-{
-    if (!holder || !*holder) {
-        return false;
-    }
-    if (manager) {
-        manager->destroyPlayer(*holder);
-    }
-    delete *holder;
-    *holder = nullptr;
-    return true;
-}
-
 } // namespace
 
 int32_t difficultyLevel(int32_t difficulty)
@@ -113,22 +98,29 @@ void QmGameState::completeConstruction()
     windowWidth = window.width;
     windowHeight = window.height;
     setFrameSizeFor(originalGraphics);
-    audioManager->init();
-    sfxPlayer = std::make_unique<QmSfxPlayer>();
+    startAudio();
     musicRemastering = settings().getBoolForKey(kKeyMusicRemastering, true);
+}
+
+QmSfxPlayer& QmGameState::startAudio()
+{
+    if (!samplePlayer) {
+        audioManager->init();
+        samplePlayer = std::make_unique<QmSfxPlayer>();
+    }
+    return *samplePlayer;
 }
 
 QmGameState::~QmGameState()
 {
     clearTextLines();
-    if (dropMusicPlayer(audioManager, musicPlayerHolder)) {
-        musicId = -1;
-        ambienceKind = 2;
-    }
+    destroyMusicPlayer();
+    musicId = -1;
+    ambienceKind = 2;
     clearSfxTables();
-    if (sfxPlayer) {
-        sfxPlayer->unloadAll();
-        sfxPlayer.reset();
+    if (samplePlayer) {
+        samplePlayer->unloadAll();
+        samplePlayer.reset();
     }
     deleteOverlayTextures();
     {
@@ -256,7 +248,8 @@ void QmGameState::resetGame()
     // The watcher's VM went with the interface.
     watcher.vm = nullptr;
     watcher.variables = nullptr;
-    if (dropMusicPlayer(audioManager, musicPlayerHolder)) {
+    if (*musicPlayerHolder) {
+        destroyMusicPlayer();
         musicId = -1;
         ambienceKind = 2;
     }
@@ -327,8 +320,8 @@ void QmGameState::pause()
     }
     paused = true;
     audioManager->pauseEvery();
-    if (sfxPlayer) {
-        sfxPlayer->running = false;
+    if (samplePlayer) {
+        samplePlayer->running = false;
     }
 }
 
@@ -340,8 +333,8 @@ void QmGameState::resume()
     paused = false;
     resetFrameClock();
     audioManager->resumePaused();
-    if (sfxPlayer) {
-        sfxPlayer->running = true;
+    if (samplePlayer) {
+        samplePlayer->running = true;
     }
 }
 
@@ -371,7 +364,7 @@ void QmGameState::update()
     watcher.update();
     pauseSlices = vm.pauseSlices;
     drainSoundRequests();
-    sfxPlayer->releaseFinished();
+    samplePlayer->releaseFinished();
     volume = 1.0f;
     audioManager->setPlayersVolume(1.0f);
     audioManager->update();
@@ -456,10 +449,10 @@ void QmGameState::drainSoundRequests()
 {
     for (SoundRequest& request : soundRequests) {
         if (request.command == kSoundStop) {
-            sfxPlayer->stopChannel(request.channel);
+            samplePlayer->stopChannel(request.channel);
         } else if (request.command == kSoundPlay && request.name) {
-            sfxPlayer->playSample(*request.name, request.channel, request.frequency, request.volume, request.loop != 0,
-                                  request.variant != 0, request.resourceId);
+            samplePlayer->playSample(*request.name, request.channel, request.frequency, request.volume,
+                                     request.loop != 0, request.variant != 0, request.resourceId);
         }
         request.command = kSoundNone;
     }
@@ -553,37 +546,3 @@ void QmGameState::paceFrame()
     }
     frameDeadline += period;
 }
-
-// Sound requests and music, as the VM makes them.
-
-void QmGameState::requestSound(int32_t resourceId, float volume, float frequency, bool loop, int32_t channel)
-{
-    if (channel < 0 || channel >= kSoundChannelCount) {
-        return;
-    }
-    SoundRequest& request = soundRequests[channel];
-    request.command = kSoundPlay;
-    request.channel = channel;
-    request.name = nullptr;
-    request.resourceId = resourceId;
-    request.volume = volume;
-    request.frequency = frequency;
-    request.loop = loop ? 1 : 0;
-    request.variant = 0;
-    qmTrace("sound %d volume %.3f frequency %.0f loop %d channel %d", resourceId, volume, frequency, loop ? 1 : 0,
-            channel);
-}
-
-void QmGameState::requestMusic(int16_t id)
-{
-    musicId = id;
-    qmTrace("music %d", id);
-}
-
-void QmGameState::stopMusic()
-{
-    ambienceKind = 2;
-    musicId = -1;
-}
-
-void QmGameState::buildPartSfxTable() {}

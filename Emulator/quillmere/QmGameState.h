@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmHostServices.h"
 #include "QmProgressWatcher.h"
 
 #include <array>
@@ -10,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-class AudioMgr;
 class AudioPlayer;
 class CQmInterfaceEx;
+class Qm_AudioMgr;
 class QmSfxPlayer;
 class Texture;
 
@@ -33,8 +34,8 @@ struct SoundRequest {
 
 constexpr int kSoundChannelCount = 4;
 
-// A touch point of the touch mapping.
-struct TouchPoint {
+// A touch point of the touch mapping (the host has its own, simpler one).
+struct QmTouchPoint {
     int32_t startX = 0;
     int32_t startY = 0;
     int32_t currentX = 0;
@@ -150,7 +151,16 @@ public:
     // (main thread); the worker carries it out at its next update.
     void postSaveRequest(SaveRequestKind kind, int32_t slot);
 
-    // Sound and music selection.
+    // Sound and music selection. Sample ids above kLastClassicSampleId are
+    // remastered variants.
+    static constexpr int32_t kLastClassicSampleId = 10000;
+    static constexpr int16_t kMusicStop = 5000;
+    static constexpr int16_t kMusicIntro = 7;
+    static constexpr int16_t kMusicEnding = 138;
+    static constexpr int16_t kFirstAmbience = 5001;
+    static constexpr int16_t kLastAmbience = 5011;
+
+    // Queues a play request on a channel; a channel outside 0-3 is ignored.
     void requestSound(int32_t resourceId, float volume, float frequency, bool loop, int32_t channel);
     void requestMusic(int16_t musicId);
     void stopMusic();
@@ -160,13 +170,27 @@ public:
     void buildPartSfxTable();
     void unloadPartSfxTable();
     void clearSfxTables();
+    // Starts the audio device and builds the sample player, once; the first
+    // init, applyOptions, beginRunning or startGame does it, and so does the
+    // first sample cached or track played before any of them.
+    QmSfxPlayer& startAudio();
 
     // Game input, tips and overlays.
     void keyDown(int32_t key);
     void keyUp(int32_t key);
     void clearInput();
+    // The touch mapping: fills the button word from the touch list (which
+    // nothing fills in this program).
+    void touchToInput(uint32_t& bits);
     void touchStep();
     void deleteOverlayTextures();
+    // Main thread, after each presented frame: during a death, the tip picture
+    // of its cause for a touch player, else the continue caption; true when
+    // it drew (the host then draws none of its own overlays).
+    bool drawOverlay();
+    void drawContinueText();
+    // Main thread: the on-screen controls' opacity fades to 0.35.
+    void drawControlsOverlay();
 
     // Progression file and save states.
     void loadProgression();
@@ -178,11 +202,15 @@ public:
 
     int32_t textLineCount = 0;
     std::mutex touchMutex;
-    std::map<int64_t, TouchPoint> touches;
+    std::map<int64_t, QmTouchPoint> touches;
     uint32_t touchDirectionBits = 0;
     uint32_t touchResultBits = 0;
     uint8_t touchButtonA = 0;
     uint8_t touchButtonB = 0;
+    // The on-screen pad's mode: 1 none, 2 down, 4 left, 8 right, 16 and 32
+    // running left and right.
+    uint32_t touchMode = 1;
+    std::array<uint8_t, 4> touchFlags{};
     std::string gameCode;
     std::string gamePath;
     float volume = 1.0f;
@@ -223,8 +251,14 @@ public:
     bool introTipShown = false;
     double introTipTime = 0.0;
     std::atomic<double> deathNoticeTime{0.0};
-    AudioMgr* audioManager = nullptr;
-    std::unique_ptr<QmSfxPlayer> sfxPlayer;
+    // The tip picture of the current death (main thread).
+    std::unique_ptr<QmHudPicture> tipPicture;
+    // The continue caption, made again only when its text, font or size
+    // changes (main thread).
+    std::unique_ptr<QmHudPicture> continueCaption;
+    std::string continueCaptionKey;
+    Qm_AudioMgr* audioManager = nullptr;
+    std::unique_ptr<QmSfxPlayer> samplePlayer;
 
     // The interface of the running game (published as currentInterface).
     std::unique_ptr<CQmInterfaceEx> gameInterface;
@@ -247,6 +281,9 @@ private:
     void drainSoundRequests();
     bool endOfGameReached() const;
     void setFrameSizeFor(bool classic);
+    // clearInput's work on the touch state; the touch mutex is held.
+    void clearTouchState();
+    bool touchIntro(uint32_t& bits, double now);
 
     bool constructed_ = false;
     bool pacingStarted_ = false;

@@ -144,6 +144,36 @@ bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity)
     return true;
 }
 
+namespace {
+
+// The checks every gzip file gets: a plausible length, a plausible inflated
+// size in its trailer, and a stream that inflates to exactly that size.
+std::optional<std::vector<uint8_t>> inflateGzipFile(const std::string& path, const uint8_t* data, size_t size,
+                                                    bool tooLong)
+{
+    if (tooLong || size < kGzipMinimumFileSize) {
+        qmLog("%s: gzip file of unusable length, ignored", path.c_str());
+        return std::nullopt;
+    }
+    uint32_t inflatedSize = readLittleEndian32(data + size - 4);
+    if (inflatedSize > kGzipMaximumInflatedSize || inflatedSize > size * kDeflateMaximumRatio) {
+        // A cut file ends in bytes of the stream, not in its size: a size
+        // no stream of this length gives means the file is truncated or
+        // damaged more often than that it is really that large.
+        qmLog("%s: truncated or corrupt gzip file (its last bytes name %u inflated bytes), ignored", path.c_str(),
+              inflatedSize);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> content(inflatedSize);
+    if (!inflateGzip(data, size, content)) {
+        qmLog("%s: truncated or corrupt gzip data, ignored", path.c_str());
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace
+
 std::vector<uint8_t> loadGzipFile(std::string_view name)
 {
     std::string path = dataPath(name);
@@ -156,25 +186,24 @@ std::vector<uint8_t> loadGzipFile(std::string_view name)
     size_t size = std::fread(gzipReadBuffer.data(), 1, gzipReadBuffer.size(), file.get());
     bool tooLong = size == gzipReadBuffer.size() && std::fread(overflow.data(), 1, 1, file.get()) == 1;
     file.reset();
-    if (tooLong || size < kGzipMinimumFileSize) {
-        qmLog("%s: gzip file of unusable length, ignored", path.c_str());
-        return {};
+    return inflateGzipFile(path, gzipReadBuffer.data(), size, tooLong).value_or(std::vector<uint8_t>{});
+}
+
+std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
+{
+    File file = openFile(path, "rb");
+    if (!file) {
+        return std::nullopt;
     }
-    uint32_t inflatedSize = readLittleEndian32(gzipReadBuffer.data() + size - 4);
-    if (inflatedSize > kGzipMaximumInflatedSize || inflatedSize > size * kDeflateMaximumRatio) {
-        // A cut file ends in bytes of the stream, not in its size: a size
-        // no stream of this length gives means the file is truncated or
-        // damaged more often than that it is really that large.
-        qmLog("%s: truncated or corrupt gzip file (its last bytes name %u inflated bytes), ignored", path.c_str(),
-              inflatedSize);
-        return {};
+    std::vector<uint8_t> data;
+    std::array<uint8_t, 65536> chunk;
+    size_t read;
+    while (data.size() <= kGzipMaximumFileSize && (read = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0) {
+        data.insert(data.end(), chunk.begin(), chunk.begin() + read);
     }
-    std::vector<uint8_t> content(inflatedSize);
-    if (!inflateGzip(gzipReadBuffer.data(), size, content)) {
-        qmLog("%s: truncated or corrupt gzip data, ignored", path.c_str());
-        return {};
-    }
-    return content;
+    file.reset();
+    bool tooLong = data.size() > kGzipMaximumFileSize;
+    return inflateGzipFile(path, data.data(), data.size(), tooLong);
 }
 
 void loadTextLines(int languageIndex)

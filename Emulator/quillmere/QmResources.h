@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ constexpr size_t kDeflateMaximumRatio = 1032;
 // an implausible size in the trailer, a stream that does not inflate to
 // exactly that size), with one log line.
 std::vector<uint8_t> loadGzipFile(std::string_view name);
+
+// The same checks for a file named by its whole path and read into memory of
+// its own, for files that may be larger than the read buffer (samples): up to
+// kGzipMaximumFileSize bytes. Nothing for a missing or malformed file.
+constexpr size_t kGzipMaximumFileSize = kGzipMaximumInflatedSize;
+std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path);
 
 // The in-game text table: line i of the language text file holds the text of
 // the i-th id of textIdTable.

@@ -1,10 +1,81 @@
 #include "QmSfxPlayer.h"
 
+#include "QmGameState.h"
+#include "QmLog.h"
+#include "QmResources.h"
+#include "QmTrace.h"
+#include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
 
-QmSfxPlayer::QmSfxPlayer()
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+const std::array<int32_t, 29> noCutSoundIds = {81,  82,  85,  86,  87,  88,  90,  91,  92,  93,
+                                               94,  96,  99,  100, 107, 108, 115, 116, 117, 120,
+                                               121, 122, 147, 153, 154, 163, 167, 168, 175};
+
+namespace {
+
+// Where the channel count and the sample rate lie in a "fmt " chunk, counted
+// from its tag, and the bytes the chunk must hold to have both.
+constexpr size_t kFmtChannelsOffset = 10;
+constexpr size_t kFmtRateOffset = 12;
+constexpr size_t kFmtNeededSize = 16;
+constexpr size_t kChunkHeaderSize = 8;
+
+uint16_t readLittleEndian16(const uint8_t* bytes)
 {
-    Qm_AudioMgr::instance()->init();
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t readLittleEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// The offset of the first `tag` found from offset 1 that is followed by at
+// least `needed` bytes of the image (the tag included), or 0 for none.
+size_t findTag(const std::vector<uint8_t>& image, const char* tag, size_t needed)
+{
+    for (size_t at = 1; at + needed <= image.size(); ++at) {
+        if (std::memcmp(image.data() + at, tag, 4) == 0) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+float rateRatio(uint32_t rate)
+{
+    if (rate > 22049 && rate < 22051) {
+        return QmSfxPlayer::kRateRatio22050;
+    }
+    if (rate > 44099 && rate < 44101) {
+        return QmSfxPlayer::kRateRatio44100;
+    }
+    return 1.0f;
+}
+
+bool isNoCutSound(int32_t resourceId)
+{
+    return std::find(noCutSoundIds.begin(), noCutSoundIds.end(), resourceId) != noCutSoundIds.end();
+}
+
+bool isChannel(int32_t channel)
+{
+    return channel >= 0 && channel < QmSfxPlayer::kChannelCount;
+}
+
+} // namespace
+
+QmSfxPlayer::QmSfxPlayer() : manager_(Qm_AudioMgr::instance())
+{
+    for (int i = 0; i < kSlotCount; ++i) {
+        slots_[size_t(i)].slotIndex = i;
+    }
+    bindings_.fill(kUnbound);
+    manager_->init();
 }
 
 QmSfxPlayer::~QmSfxPlayer()
@@ -12,15 +83,160 @@ QmSfxPlayer::~QmSfxPlayer()
     unloadAll();
 }
 
-void QmSfxPlayer::playSample(const std::string&, int32_t, float, float, bool, bool, int32_t) {}
+std::string QmSfxPlayer::samplePath(const std::string& name, bool remastered)
+{
+    std::string path = QmGameState::instance().gamePath + "/WGZ/";
+    if (!remastered) {
+        path += "original/";
+    }
+    return path + name + ".wgz";
+}
 
-void QmSfxPlayer::stopChannel(int32_t) {}
+bool QmSfxPlayer::loadWgzSample(const std::string& name, SfxSample& sample)
+{
+    const std::string path = samplePath(name, QmGameState::instance().musicRemastering);
+    std::optional<std::vector<uint8_t>> file = loadGzipFileAt(path);
+    if (!file) {
+        return false;
+    }
+    std::vector<uint8_t>& image = *file;
+    const size_t fmt = findTag(image, "fmt ", kFmtNeededSize);
+    if (fmt == 0 || findTag(image, "data", kChunkHeaderSize) == 0) {
+        qmLog("%s: not a WAV sample, ignored", path.c_str());
+        return false;
+    }
+    const uint16_t channels = readLittleEndian16(image.data() + fmt + kFmtChannelsOffset);
+    const uint32_t rate = readLittleEndian32(image.data() + fmt + kFmtRateOffset);
+    if (channels != 1 && channels != 2) {
+        std::exit(-1);
+    }
+    sample.size = int32_t(image.size());
+    sample.rateRatio = rateRatio(rate);
+    sample.image = std::move(image);
+    return true;
+}
 
-void QmSfxPlayer::releaseFinished() {}
+void QmSfxPlayer::cacheSample(const std::string& name)
+{
+    if (cache_.count(name) != 0) {
+        return;
+    }
+    auto sample = std::make_unique<SfxSample>();
+    if (loadWgzSample(name, *sample) || loadWgzSample(name + "B", *sample)) {
+        cache_[name] = std::move(sample);
+    }
+}
 
-void QmSfxPlayer::stopAll() {}
+const SfxSample* QmSfxPlayer::cachedSample(const std::string& name) const
+{
+    auto found = cache_.find(name);
+    return found == cache_.end() ? nullptr : found->second.get();
+}
+
+int32_t QmSfxPlayer::lowestFreeSlot() const
+{
+    for (const SfxSlot& slot : slots_) {
+        if (slot.free) {
+            return slot.slotIndex;
+        }
+    }
+    return kUnbound;
+}
+
+void QmSfxPlayer::playSample(const std::string& name, int32_t channel, float frequency, float volume, bool loop,
+                             bool variant, int32_t resourceId)
+{
+    const SfxSample* sample = cachedSample(name);
+    if (sample == nullptr || !isChannel(channel)) {
+        return;
+    }
+    stopChannel(channel);
+    const int32_t index = lowestFreeSlot();
+    if (index == kUnbound) {
+        return;
+    }
+    SfxSlot& slot = slots_[size_t(index)];
+    slot.resourceId = resourceId;
+    slot.channel = channel;
+    slot.free = false;
+    slot.sampleName = name;
+    slot.loop = loop;
+    slot.player.reset(manager_->createPlayer());
+    slot.player->setLoop(loop);
+    slot.player->loadFromMemory(sample->image.data(), sample->size);
+    bindings_[size_t(channel)] = index;
+    slot.frequency = variant ? frequency : frequency * sample->rateRatio;
+    slot.player->setFrequency(slot.frequency);
+    slot.volume = volume;
+    slot.player->setVolume(volume);
+    slot.player->play();
+    manager_->update();
+    qmTrace("sample channel %d %s frequency %.0f volume %.3f loop %d", channel, name.c_str(), slot.frequency, volume,
+            loop ? 1 : 0);
+}
+
+void QmSfxPlayer::freeSlot(SfxSlot& slot)
+{
+    slot.player->stop();
+    slot.player.reset();
+    slot.free = true;
+}
+
+void QmSfxPlayer::stopChannel(int32_t channel)
+{
+    if (!isChannel(channel) || bindings_[size_t(channel)] == kUnbound) {
+        return;
+    }
+    SfxSlot& slot = slots_[size_t(bindings_[size_t(channel)])];
+    const bool playsOn = !slot.loop && isNoCutSound(slot.resourceId) && slot.player->isPlaying();
+    if (!playsOn) {
+        freeSlot(slot);
+        manager_->update();
+    }
+    bindings_[size_t(channel)] = kUnbound;
+}
+
+void QmSfxPlayer::releaseFinished()
+{
+    bool freed = false;
+    for (SfxSlot& slot : slots_) {
+        if (slot.free || !slot.player || slot.player->isPlaying() || slot.player->isLoop()) {
+            continue;
+        }
+        if (std::find(bindings_.begin(), bindings_.end(), slot.slotIndex) != bindings_.end()) {
+            continue;
+        }
+        freeSlot(slot);
+        freed = true;
+    }
+    if (freed) {
+        manager_->update();
+    }
+}
+
+void QmSfxPlayer::stopAll()
+{
+    bool deleted = false;
+    for (SfxSlot& slot : slots_) {
+        if (slot.player) {
+            freeSlot(slot);
+            deleted = true;
+        }
+        slot.free = true;
+    }
+    bindings_.fill(kUnbound);
+    if (deleted) {
+        manager_->update();
+    }
+}
+
+void QmSfxPlayer::unloadSample(const std::string& name)
+{
+    cache_.erase(name);
+}
 
 void QmSfxPlayer::unloadAll()
 {
     stopAll();
+    cache_.clear();
 }

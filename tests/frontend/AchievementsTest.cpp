@@ -2,6 +2,10 @@
 #include "ProgressFiles.h"
 #include "SteamAchievements.h"
 
+#include "QmLog.h"
+
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "steam_fake.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +62,11 @@ protected:
     }
     void TearDown() override
     {
+        if (bridge != nullptr) {
+            cocos2d::CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(bridge);
+            bridge->release();
+        }
         steamAchievements = nullptr;
-        bridge.reset();
         SteamAPI_Shutdown();
         steamfake::installClient(nullptr);
     }
@@ -76,12 +83,12 @@ protected:
         }
         steamfake::installClient(&client);
         ASSERT_TRUE(SteamAPI_Init());
-        bridge = std::make_unique<CSteamAchievements>();
-        steamAchievements = bridge.get();
+        bridge = startSteamAchievements();
+        ASSERT_NE(bridge, nullptr);
     }
 
     steamfake::FakeSteamClient client;
-    std::unique_ptr<CSteamAchievements> bridge;
+    CSteamAchievements* bridge = nullptr;
 };
 
 TEST_F(AchievementsTest, RecordsStartFromTheFile)
@@ -146,6 +153,28 @@ TEST_F(AchievementsTest, AShortOrDamagedFileNeverLosesUnlockedAchievements)
     EXPECT_EQ(achievementBits[2], 0xAABBCCDDu);
 }
 
+TEST_F(AchievementsTest, AnInterruptedOrRefusedWriteKeepsTheStoredBits)
+{
+    // A writer killed midway leaves only its temporary file; the file itself
+    // still holds the old bits, and the leftover is never read.
+    writeFile("achievements", achievementsFile({2}));
+    writeFile("achievements.tmp.AbC123", std::string("\xFF", 1));
+    buildAchievementRecords();
+    EXPECT_EQ(unlockedIndices(), (std::vector<int>{2}));
+    unlockAchievement(achievementRecords()[4]);
+    EXPECT_EQ(readFile("achievements"), achievementsFile({2, 4}));
+
+    // A file that may not be written stays as it is, with one log line.
+    fs::permissions("achievements", fs::perms::owner_read);
+    std::vector<std::string> lines;
+    setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    unlockAchievement(achievementRecords()[7]);
+    setLogSink(nullptr);
+    fs::permissions("achievements", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile("achievements"), achievementsFile({2, 4}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"cannot open file achievements"}));
+}
+
 TEST_F(AchievementsTest, StatisticsArrivalSynchronisesBothWays)
 {
     writeFile("achievements", achievementsFile({1}));
@@ -172,6 +201,18 @@ TEST_F(AchievementsTest, StatisticsArrivalSynchronisesBothWays)
     unlockAchievement(achievementRecords()[0]);
     EXPECT_EQ(client.achievementsSet.back(), "QM_ACH_EXPLORER");
     EXPECT_EQ(client.storeRequests, stores + 1);
+}
+
+TEST_F(AchievementsTest, TheDirectorsTickRunsTheStoreCallbacks)
+{
+    EXPECT_EQ(startSteamAchievements(), nullptr) << "no bridge without the store client";
+    buildAchievementRecords();
+    connectStore({6});
+    EXPECT_EQ(startSteamAchievements(), bridge) << "one bridge";
+    EXPECT_FALSE(bridge->statsReceived());
+    cocos2d::CCDirector::sharedDirector()->mainLoopWithDelta(0.0f);
+    EXPECT_TRUE(bridge->statsReceived());
+    EXPECT_FALSE(achievementRecords()[6]->locked);
 }
 
 TEST_F(AchievementsTest, StatisticsOfAnotherGameOrAFailedRequestAreIgnored)

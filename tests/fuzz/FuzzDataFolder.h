@@ -2,6 +2,7 @@
 
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "fmod_standin.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 // A temporary folder that a fuzz target's game path points into, made on first
 // use and removed at exit. The working folder stays, so that the fuzzer's own
 // relative corpus paths keep working. Log lines of rejected data are silenced.
+// The game state's audio renders to the loopback output that nothing drives,
+// so no target opens a sound device.
 inline const std::filesystem::path& fuzzDataFolder(const char* targetName)
 {
     static const std::filesystem::path folder = [targetName] {
@@ -20,6 +23,7 @@ inline const std::filesystem::path& fuzzDataFolder(const char* targetName)
         if (!mkdtemp(pattern.data())) {
             std::abort();
         }
+        FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL);
         QmGameState::instance().gamePath = (std::filesystem::path(pattern) / "game").string();
         setLogSink([](const std::string&) {});
         return std::filesystem::path(pattern);

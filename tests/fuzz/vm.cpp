@@ -12,6 +12,7 @@
 #include "QmLog.h"
 #include "QmResources.h"
 #include "QmVideo.h"
+#include "qmdata/QmDataAudio.h"
 #include "qmdata/ResourceWriter.h"
 #include "qmdata/TextFileWriter.h"
 
@@ -44,6 +45,14 @@ void prepareDataFolder()
     }
     qmdata::writeTextFile(dataRoot(), "EN", lines);
     loadTextLines(1);
+    // Every track a music request can start: a missing one ends the process.
+    const qmdata::Bytes track = qmdata::oggFile(1, 22050, std::vector<float>(64, 0.0f));
+    for (const char* name : {"Intro_Brightwell", "original/intro", "original/ending"}) {
+        qmdata::writeMusic(dataRoot(), name, track);
+    }
+    for (int id = QmGameState::kFirstAmbience; id <= QmGameState::kLastAmbience; ++id) {
+        qmdata::writeMusic(dataRoot(), "amb" + std::to_string(id), track);
+    }
 }
 
 // The length of the next field: what is wanted, at most what is left.

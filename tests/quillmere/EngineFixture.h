@@ -40,7 +40,10 @@ protected:
             state.soundRequests[channel] = SoundRequest{};
             state.soundRequests[channel].channel = channel;
         }
-        state.musicId = -1;
+        state.stopMusic();
+        state.clearSfxTables();
+        state.sampleTablePart = QmGameState::kNoSampleTablePart;
+        state.ambienceKind = 1;
         engineKeys.fill(EngineKeyRecord{});
         setTraceSink([this](const std::string& line) { trace.push_back(line); });
     }

@@ -7,6 +7,7 @@
 #include "QmGameState.h"
 #include "QmHostServices.h"
 #include "QmMainThreadQueue.h"
+#include "QmSfxPlayer.h"
 #include "QmTrace.h"
 #include "ScreenMetrics.h"
 #include "TempDir.h"
@@ -437,6 +438,43 @@ TEST_F(GameStateTest, EndOfTheGameWaitsForTheMusic)
     EXPECT_EQ(host.sessionEnds, 2);
     QmMainThreadQueue::instance().runPending();
     EXPECT_FALSE(settings().getBoolForKey("comeFromVideoOptions", true));
+}
+
+// The frame's sound requests reach the sample player after the VM ran, and
+// each is taken once; the chapter start reads the remastering setting.
+TEST_F(GameStateTest, UpdatePlaysTheSoundRequestsOfTheFrame)
+{
+    const qmdata::Bytes sample = qmdata::wavFile(1, 16, 22050, std::vector<int16_t>(22050, 1000));
+    for (qmdata::SampleSet set : {qmdata::SampleSet::Remastered, qmdata::SampleSet::Classic}) {
+        qmdata::writeSample(dir.path(), "file089", set, sample);
+    }
+    qmdata::BytecodeBuilder b;
+    b.playSound(89, 3, 40, 1); // a sound of the common table
+    auto loop = b.here();
+    b.set(QmEngine::kVarPauseSlices, 5);
+    b.updateDisplay(0xFF);
+    b.yield();
+    b.jump(loop);
+    qmdata::writePart(dir.path(), 16002, qmdata::PaletteBank{}, b.finish(), qmdata::Bytes(16, 0));
+    settings().setBoolForKey("musicRemastering", false);
+    state.startAt(16002, 0, 1);
+    state.resume();
+    EXPECT_FALSE(state.musicRemastering);
+    EXPECT_EQ(vm().vars[QmEngine::kVarMusicRemastered], 0);
+
+    QmSfxPlayer& player = *state.samplePlayer;
+    ASSERT_EQ(player.binding(1), QmSfxPlayer::kUnbound);
+    state.update();
+    ASSERT_NE(player.binding(1), QmSfxPlayer::kUnbound);
+    const SfxSlot& slot = player.slot(player.binding(1));
+    EXPECT_EQ(slot.sampleName, "file089");
+    EXPECT_EQ(slot.resourceId, 89);
+    EXPECT_EQ(state.soundRequests[1].command, kSoundNone);
+
+    state.soundRequests[1].command = kSoundStop;
+    state.update();
+    EXPECT_EQ(player.binding(1), QmSfxPlayer::kUnbound);
+    EXPECT_EQ(state.soundRequests[1].command, kSoundNone);
 }
 
 } // namespace

@@ -170,10 +170,10 @@ const DecodeCase kDecodeCases[] = {
     {"TextAndMusic",
      build([](BytecodeBuilder& b) {
          b.drawString(403, 10, 20, 5);
-         b.playMusic(7);
+         b.playMusic(12);
          b.yield();
      }),
-     {}, {"text 403 10 20 5", "music 7"}, {}, 13},
+     {}, {"text 403 10 20 5", "music 12"}, {}, 13},
     {"LoadResourceBackgrounds",
      build([](BytecodeBuilder& b) {
          b.loadResource(71);
@@ -319,14 +319,16 @@ TEST_F(Interpreter, PaletteRequestTakesTheFirstByte)
 
 TEST_F(Interpreter, SoundStopAndPlayWriteTheChannelRequest)
 {
+    QmGameState::instance().buildCommonSfxTable();
     BytecodeBuilder b;
-    b.playSound(8, 3, 40, 1);
+    b.playSound(89, 3, 40, 1); // a looping sound of the common table
     b.playSound(9, 3, 0, 2);
     b.yield();
     execute(b.finish());
     const auto& requests = QmGameState::instance().soundRequests;
     EXPECT_EQ(requests[1].command, kSoundPlay);
-    EXPECT_EQ(requests[1].resourceId, 8);
+    EXPECT_EQ(requests[1].resourceId, 89);
+    EXPECT_EQ(*requests[1].name, "file089");
     EXPECT_FLOAT_EQ(requests[1].volume, 40.0f / 63.0f);
     EXPECT_EQ(requests[1].frequency, 3728.0f);
     EXPECT_EQ(requests[1].loop, 1);

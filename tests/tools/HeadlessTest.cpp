@@ -124,6 +124,31 @@ TEST_F(Headless, EveryAndCheckpointAndTrace)
         << result.out;
 }
 
+TEST_F(Headless, KeysReachTheVmFromTheFrameTheyAreGivenFor)
+{
+    constexpr int kVarInputMaskAction = 0xFE; // direction bits, 0x80 for action
+    writeCountingPart();
+    {
+        std::ofstream keys(dir / "keys.txt");
+        keys << "# right and action from frame 2\n2 action,right\n\n4 0  # all released\n5 512\n";
+    }
+    RunResult result = run(root() + " --part 16001 --frames 5 --trace --keys " + (dir / "keys.txt").string() +
+                           " --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const char* expected[] = {"0", "129", "129", "0", "8"};
+    for (int frame = 1; frame <= 5; ++frame) {
+        EXPECT_EQ(varsFile(frame).at(kVarInputMaskAction), expected[frame - 1]) << frame;
+    }
+    EXPECT_NE(result.out.find("keys 264\n"), std::string::npos) << result.out;
+
+    for (const char* bad : {"2 sideways\n", "x action\n", "0 action\n", "3\n", "3 left right\n"}) {
+        std::ofstream(dir / "keys.txt") << bad;
+        result = run(root() + " --part 16001 --keys " + (dir / "keys.txt").string());
+        EXPECT_EQ(result.status, 2) << bad;
+        EXPECT_NE(result.err.find("keys.txt:1: want \"FRAME BUTTONS\""), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Headless, RunsTheDemoData)
 {
     std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
@@ -147,6 +172,45 @@ TEST_F(Headless, RunsTheDemoData)
     }
 }
 
+// The demo's audio: its samples and music, rendered in game time, the same on
+// every run.
+TEST_F(Headless, WritesTheDemosAudio)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    constexpr int kFrames = 30;
+    RunResult result = run(root() + " --part 16001 --frames 30 --trace --audio " + (dir / "a.wav").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nmusic started Intro_Brightwell loop 0\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nsample channel 1 file005 frequency "), std::string::npos);
+    ASSERT_EQ(run(root() + " --part 16001 --frames 30 --audio " + (dir / "b.wav").string()).status, 0);
+
+    const std::string wav = readAll(dir / "a.wav");
+    EXPECT_EQ(wav, readAll(dir / "b.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    auto word = [&wav](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = value << 8 | uint8_t(wav[at + size_t(i)]);
+        }
+        return value;
+    };
+    EXPECT_EQ(word(22, 2), 2u);     // stereo
+    EXPECT_EQ(word(24, 4), 44100u); // Hz
+    EXPECT_EQ(word(34, 2), 16u);    // bits
+    // Two pause slices a frame: at most 1.07 x 0.04 s (part 16001), at least
+    // 0.85 x 0.04 s (the next parts at normal difficulty).
+    const double seconds = double(word(40, 4)) / 4 / 44100;
+    EXPECT_LE(seconds, kFrames * 0.04 * 1.07);
+    EXPECT_GE(seconds, kFrames * 0.04 * 0.85);
+    int16_t peak = 0;
+    for (size_t at = 44; at + 1 < wav.size(); at += 2) {
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(static_cast<int16_t>(word(at, 2)))));
+    }
+    EXPECT_GT(peak, 3000);
+}
+
 struct BadRun {
     const char* name;
     const char* arguments; // after --root DIR when it starts with '+'
@@ -163,6 +227,7 @@ const BadRun kBadRuns[] = {
     {"MissingValue", "+--part 16001 --frames", "--frames wants a value"},
     {"MissingRoot", "--root /nonexistent-qm-root --part 16001", "cannot enter"},
     {"MissingPartData", "+--part 16002", "cannot read game/DAT/FILE027.DAT"},
+    {"MissingKeysFile", "+--part 16001 --keys /nonexistent-qm-keys", "cannot read /nonexistent-qm-keys"},
 };
 
 class HeadlessBadRun : public Headless, public ::testing::WithParamInterface<BadRun> {};

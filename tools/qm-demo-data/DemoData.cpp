@@ -11,6 +11,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeHeads(root);
     writeBackgrounds(root);
     writeSpecialPalettes(root);
+    writeSounds(root);
 }
 
 } // namespace demo

@@ -3,7 +3,8 @@
 // The demo data set: a few parts whose bytecode draws polygons, text and the
 // Heads overlay on procedurally drawn backgrounds, with palette effects; the
 // shared polygons, the fonts, the Heads bitmap, the backgrounds with their
-// palettes and the language text files. Each kind of file has its own
+// palettes, the language text files, and the samples and music the parts
+// ask for. Each kind of file has its own
 // writer, so that more kinds can be added beside them.
 #include "qmdata/QmDataFiles.h"
 
@@ -51,5 +52,6 @@ void writeFonts(const std::filesystem::path& root);
 void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
+void writeSounds(const std::filesystem::path& root);
 
 } // namespace demo

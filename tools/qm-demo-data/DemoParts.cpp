@@ -70,10 +70,12 @@ struct DemoPart {
     Effect effect;
 };
 
+// Each part's sound is in its part's sample table; its music is the intro
+// (part 16001) or an ambience of the remastered sound set.
 constexpr DemoPart kDemoParts[] = {
-    {16001, 16002, 20, 2, 5, 1, kDayBackground, 0, Effect::SpecialPalettes},
-    {16002, 16003, 20, 3, 8, 2, kSunsetBackground, 4, Effect::ScrollAndFade},
-    {16003, 16001, 20, 4, 12, 3, kNightBackground, 9, Effect::None},
+    {16001, 16002, 20, 7, 5, 1, kDayBackground, 0, Effect::SpecialPalettes},
+    {16002, 16003, 20, 5001, 8, 2, kSunsetBackground, 4, Effect::ScrollAndFade},
+    {16003, 16001, 20, 5006, 100, 3, kNightBackground, 9, Effect::None},
 };
 
 // Yields for a number of frames.

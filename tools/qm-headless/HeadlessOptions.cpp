@@ -34,17 +34,24 @@ struct OptionSpec {
 
 const OptionSpec kOptionSpecs[] = {
     {"--root", "DIR", [](HeadlessOptions& o, std::string_view v) { o.root = std::string(v); }},
-    {"--part", "N", [](HeadlessOptions& o, std::string_view v) { o.part = parseNumber("--part", v, QmEngine::kFirstPart, QmEngine::kLastPart); }},
+    {"--part", "N",
+     [](HeadlessOptions& o, std::string_view v) {
+         o.part = parseNumber("--part", v, QmEngine::kFirstPart, QmEngine::kLastPart);
+     }},
     {"--checkpoint", "V",
      [](HeadlessOptions& o, std::string_view v) { o.checkpoint = parseNumber("--checkpoint", v, -32768, 32767); }},
     {"--chapter", "N",
      [](HeadlessOptions& o, std::string_view v) { o.chapter = parseNumber("--chapter", v, 0, kLastChapter); }},
     {"--difficulty", "D",
      [](HeadlessOptions& o, std::string_view v) { o.difficulty = parseNumber("--difficulty", v, 0, kLastDifficulty); }},
-    {"--frames", "K", [](HeadlessOptions& o, std::string_view v) { o.frames = parseNumber("--frames", v, 1, kMaxFrames); }},
+    {"--frames", "K",
+     [](HeadlessOptions& o, std::string_view v) { o.frames = parseNumber("--frames", v, 1, kMaxFrames); }},
     {"--dump", "OUTDIR", [](HeadlessOptions& o, std::string_view v) { o.dump = std::string(v); }},
-    {"--every", "N", [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
+    {"--every", "N",
+     [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
     {"--trace", "", [](HeadlessOptions& o, std::string_view) { o.trace = true; }},
+    {"--audio", "FILE.wav", [](HeadlessOptions& o, std::string_view v) { o.audio = std::string(v); }},
+    {"--keys", "FILE", [](HeadlessOptions& o, std::string_view v) { o.keys = std::string(v); }},
 };
 
 const OptionSpec* findOption(std::string_view name)

@@ -16,6 +16,8 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> dump; // folder of the per-frame dumps
     int every = 1;                             // dump every N-th frame
     bool trace = false;                        // print one line per request
+    std::optional<std::filesystem::path> audio; // WAV file of the game's audio
+    std::optional<std::filesystem::path> keys; // button words by frame
 };
 
 // A bad command line; the message is the one line shown to the user.

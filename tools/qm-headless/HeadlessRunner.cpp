@@ -1,16 +1,20 @@
 #include "HeadlessRunner.h"
 
+#include "HeadlessAudio.h"
+#include "HeadlessKeys.h"
 #include "PngWriter.h"
 
 #include "CQmInterface.h"
+#include "HostInput.h"
 #include "QmClock.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmResources.h"
 #include "QmTrace.h"
-#include "fmod_standin.h"
+#include "audio/Qm_AudioMgr.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -81,9 +85,6 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
 // startLevel; a part given by number starts like a chapter at that part.
 QmGameState& startGame(const HeadlessOptions& options)
 {
-    if (FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL) != FMOD_OK) {
-        throw DataError("cannot select the manual audio output");
-    }
     QmGameState& state = QmGameState::instance();
     state.init(kGameCode, kSampleRate);
     state.beginRunning();
@@ -112,6 +113,45 @@ void runFrame(QmGameState& state)
     } else {
         state.presentFrame();
     }
+}
+
+// The button bit of each game key, in key order (left, right, up, down,
+// action, jump, high-resolution toggle, pause).
+constexpr uint32_t kGameKeyBits[] = {PadLeft, PadRight, PadUp, PadDown, BtnA, BtnB, BtnHd, BtnPause};
+
+// Port 1's word as the game takes it: a word with a button down clears the
+// input first, an empty one lets the touch mapping fill it; then each game key
+// is pressed or released.
+void feedFirstPort(QmGameState& state, uint32_t word)
+{
+    if (word != 0) {
+        state.clearInput();
+    } else {
+        state.touchToInput(word);
+    }
+    for (int32_t key = 0; key < static_cast<int32_t>(std::size(kGameKeyBits)); ++key) {
+        if (word & kGameKeyBits[key]) {
+            state.keyDown(key);
+        } else {
+            state.keyUp(key);
+        }
+    }
+}
+
+// The frame's input as the host makes it: the word becomes the local player's
+// record, the two-player frame is composed and recorded, and its first record
+// goes to port 1 (the second port's word changes nothing in this game).
+void feedInput(QmGameState& state, InputRecorder& recorder, int frame, uint32_t word)
+{
+    InputSource source;
+    source.ready = true;
+    source.local.buttons = word;
+    uint8_t frameData[2 * sizeof(InputRecord)];
+    composeInputFrame(source, frameData);
+    recorder.append(frame - 1, frameData);
+    InputRecord first;
+    std::memcpy(&first, frameData, sizeof first);
+    feedFirstPort(state, first.buttons);
 }
 
 void writePng(const fs::path& path, const std::vector<uint8_t>& pixels, int width, int height)
@@ -148,6 +188,9 @@ void dumpFrame(const fs::path& folder, int frame, CQmInterface& game)
 
 void runHeadless(const HeadlessOptions& options)
 {
+    // Read before entering the root, so that a relative path means what it
+    // says on the command line.
+    const HeadlessKeys keys = options.keys ? HeadlessKeys::read(*options.keys) : HeadlessKeys();
     std::optional<fs::path> dumpFolder;
     if (options.dump) {
         dumpFolder = fs::absolute(*options.dump);
@@ -157,6 +200,12 @@ void runHeadless(const HeadlessOptions& options)
             throw DataError("cannot create " + dumpFolder->string());
         }
     }
+    std::optional<fs::path> audioFile;
+    if (options.audio) {
+        audioFile = fs::absolute(*options.audio);
+    }
+    HeadlessAudio::selectOutput();
+    HeadlessAudio audio(audioFile.has_value());
     std::error_code error;
     fs::current_path(options.root, error);
     if (error) {
@@ -170,16 +219,31 @@ void runHeadless(const HeadlessOptions& options)
     GameTimeClock clock;
     ScopedGameClock installed(clock);
     QmGameState& state = startGame(options);
+    InputRecorder recorder(options.chapter.value_or(-1), options.difficulty,
+                           static_cast<int32_t>(2 * sizeof(InputRecord)), false);
+    uint32_t lastWord = 0;
     for (int frame = 1; frame <= options.frames; ++frame) {
+        const uint32_t word = keys.wordAt(frame);
+        if (options.trace && word != lastWord) {
+            std::printf("keys %u\n", static_cast<unsigned>(word));
+        }
+        lastWord = word;
+        feedInput(state, recorder, frame, word);
         runFrame(state);
+        // The audio of the frame lasts as long as pacing would wait after it.
+        const double period = state.framePeriod();
+        audio.advance(state.audioManager->system(), period);
         if (options.trace) {
             std::printf("frame %d\n", frame);
         }
         if (dumpFolder && frame % options.every == 0) {
             dumpFrame(*dumpFolder, frame, *currentInterface);
         }
-        clock.advance(state.framePeriod());
+        clock.advance(period);
     }
     std::fflush(stdout);
     setTraceSink(nullptr);
+    if (audioFile && !audio.writeWav(*audioFile)) {
+        throw DataError("cannot write " + audioFile->string());
+    }
 }

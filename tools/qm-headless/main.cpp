@@ -2,7 +2,7 @@
 //
 //   qm-headless --root DIR (--part N [--checkpoint V] | --chapter N)
 //               [--difficulty D] [--frames K] [--dump OUTDIR] [--every N]
-//               [--trace]
+//               [--trace] [--audio FILE.wav] [--keys FILE]
 //
 // Bad arguments or unreadable data: one line on stderr, exit status 2.
 #include "HeadlessOptions.h"

@@ -3,6 +3,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -144,6 +145,54 @@ Bytes oggFile(int channels, long rate, const std::vector<float>& samples, float 
     while (ogg_stream_flush(&enc.stream, &page) != 0)
         appendPage(out, page);
     return out;
+}
+
+std::vector<float> toneSamples(double hz, uint32_t rate, size_t frames, int channels, double amplitude)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    std::vector<float> out;
+    out.reserve(frames * size_t(channels));
+    for (size_t i = 0; i < frames; ++i) {
+        const float value = float(amplitude * std::sin(kTwoPi * hz * double(i) / double(rate)));
+        out.insert(out.end(), size_t(channels), value);
+    }
+    return out;
+}
+
+std::vector<int16_t> tonePcm(double hz, uint32_t rate, size_t frames, int channels, double amplitude)
+{
+    std::vector<int16_t> out;
+    for (float value : toneSamples(hz, rate, frames, channels, amplitude))
+        out.push_back(int16_t(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f)));
+    return out;
+}
+
+Bytes wgzFile(const Bytes& wav)
+{
+    return gzip(wav);
+}
+
+std::filesystem::path samplePath(const std::filesystem::path& root, const std::string& name, SampleSet set)
+{
+    std::filesystem::path folder = root / "game" / "WGZ";
+    if (set == SampleSet::Classic)
+        folder /= "original";
+    return folder / (name + ".wgz");
+}
+
+void writeSample(const std::filesystem::path& root, const std::string& name, SampleSet set, const Bytes& wav)
+{
+    writeFile(samplePath(root, name, set), wgzFile(wav));
+}
+
+std::filesystem::path musicPath(const std::filesystem::path& root, const std::string& name)
+{
+    return root / "game" / "OGG" / (name + ".ogg");
+}
+
+void writeMusic(const std::filesystem::path& root, const std::string& name, const Bytes& ogg)
+{
+    writeFile(musicPath(root, name), ogg);
 }
 
 } // namespace qmdata

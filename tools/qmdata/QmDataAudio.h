@@ -3,6 +3,8 @@
 #include "qmdata/QmDataFiles.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qmdata {
@@ -25,5 +27,27 @@ Bytes wavFile(uint16_t channels, uint16_t bitsPerSample, uint32_t rate, const st
 // An OGG Vorbis file (libvorbisenc, variable bit rate) of interleaved samples
 // in -1.0 .. 1.0.
 Bytes oggFile(int channels, long rate, const std::vector<float>& samples, float quality = 0.4f);
+
+// A sine tone of `hz` cycles per second: `frames` frames at `rate`, the same
+// on each of `channels` interleaved channels, peak `amplitude` (0 .. 1).
+std::vector<float> toneSamples(double hz, uint32_t rate, size_t frames, int channels = 1, double amplitude = 0.5);
+
+// The same tone as 16-bit PCM samples.
+std::vector<int16_t> tonePcm(double hz, uint32_t rate, size_t frames, int channels = 1, double amplitude = 0.5);
+
+// A sample file ".wgz": the WAV file gzip-wrapped.
+Bytes wgzFile(const Bytes& wav);
+
+// Where the game reads a sample of a data root (the folder that holds
+// "game"): "game/WGZ/<name>.wgz" for the remaster's, "game/WGZ/original/<name>.wgz"
+// for the classic one.
+enum class SampleSet { Remastered, Classic };
+std::filesystem::path samplePath(const std::filesystem::path& root, const std::string& name, SampleSet set);
+void writeSample(const std::filesystem::path& root, const std::string& name, SampleSet set, const Bytes& wav);
+
+// Where the game reads a track: "game/OGG/<name>.ogg" ("original/intro" is
+// "game/OGG/original/intro.ogg").
+std::filesystem::path musicPath(const std::filesystem::path& root, const std::string& name);
+void writeMusic(const std::filesystem::path& root, const std::string& name, const Bytes& ogg);
 
 } // namespace qmdata

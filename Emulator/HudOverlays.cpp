@@ -1,0 +1,99 @@
+#include "HudOverlays.h"
+
+#include "CCLabelTTF.h"
+#include "CCTexture2D.h"
+#include "ScreenRenderer.h"
+#include "Texture.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+
+namespace {
+
+class TexturePicture : public QmHudPicture {
+public:
+    ~TexturePicture() override { releaseTexture(texture); }
+    Texture texture;
+};
+
+// A label the caption keeps alive; its texture carries the text's pixels.
+class CaptionPicture : public QmHudPicture {
+public:
+    explicit CaptionPicture(cocos2d::CCLabelTTF* label) : label(label) { label->retain(); }
+    ~CaptionPicture() override { label->release(); }
+    CaptionPicture(const CaptionPicture&) = delete;
+    CaptionPicture& operator=(const CaptionPicture&) = delete;
+
+    cocos2d::CCLabelTTF* label;
+};
+
+} // namespace
+
+void enableHudBlending()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+QmHostServices::Viewport hudViewport(const ScreenRenderer& renderer)
+{
+    return {renderer.viewportWidth, renderer.viewportHeight};
+}
+
+void setHudOpacity(ScreenRenderer& renderer, float opacity)
+{
+    renderer.setOpacityUniform(opacity);
+}
+
+std::unique_ptr<QmHudPicture> loadHudPicture(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return nullptr;
+    }
+    auto picture = std::make_unique<TexturePicture>();
+    loadPngTexture(picture->texture, file);
+    picture->width = static_cast<float>(picture->texture.width);
+    picture->height = static_cast<float>(picture->texture.height);
+    return picture;
+}
+
+void drawHudPicture(const QmHudPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const auto* texture = dynamic_cast<const TexturePicture*>(&picture);
+    if (!texture) {
+        return;
+    }
+    drawTextureQuad(texture->texture, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                    static_cast<float>(height));
+}
+
+std::unique_ptr<QmHudPicture> makeHudCaption(const std::string& text, const std::string& font, int32_t size)
+{
+    cocos2d::CCLabelTTF* label =
+        cocos2d::CCLabelTTF::labelWithString(text.c_str(), font.c_str(), static_cast<float>(size));
+    if (!label) {
+        return nullptr;
+    }
+    auto caption = std::make_unique<CaptionPicture>(label);
+    // The texture's pixel size times the used fraction is the text's size.
+    const cocos2d::CCSize used = label->getContentSize();
+    caption->width = used.width;
+    caption->height = used.height;
+    return caption;
+}
+
+void drawHudCaption(const QmHudPicture& caption, float x, float y)
+{
+    const auto* picture = dynamic_cast<const CaptionPicture*>(&caption);
+    if (!picture) {
+        return;
+    }
+    // The engine stand-in keeps a label's pixels in its own renderer backend
+    // and hands out no GL texture name yet, so there is nothing to bind: the
+    // caption is not drawn (a quad of texture 0 would cover the picture).
+    (void)picture;
+    (void)x;
+    (void)y;
+}

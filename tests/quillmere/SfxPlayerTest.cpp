@@ -1,0 +1,237 @@
+// The sample player: cached samples and their files, the rate each is played
+// at (heard through the loopback), cutting or keeping a channel's sound, the
+// 28 slots, and the files it refuses.
+#include "SoundFixture.h"
+
+#include "audio/AudioPlayer.h"
+#include "qmdata/QmDataFiles.h"
+
+#include <cmath>
+
+namespace {
+
+using qmdata::SampleSet;
+using qmtest::SoundTest;
+
+using SfxPlayer = SoundTest;
+
+struct RateCase {
+    uint32_t fileRate;
+    double toneHz;
+    float requested;
+    bool variant;
+    double heardHz;
+};
+
+TEST_F(SfxPlayer, EachSampleSoundsAtItsRate)
+{
+    const RateCase cases[] = {
+        {22050, 500.0, 9943.0f, false, 500.0},  // 9943 x 2.2176406 = 22050
+        {22050, 500.0, 22050.0f, true, 500.0},  // a variant ignores the ratio
+        {44100, 441.0, 9943.0f, false, 441.0},  // 9943 x 4.4352813 = 44100
+        {11025, 400.0, 11025.0f, false, 400.0}, // other rates: ratio 1
+        {22050, 1000.0, 4971.5f, false, 500.0}, // half the rate, half the pitch
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileRate << " Hz file at " << c.requested << " Hz");
+        writeSample("tone", toneWav(c.toneHz, c.fileRate, 1.0));
+        player.unloadAll();
+        player.cacheSample("tone");
+        player.playSample("tone", 0, c.requested, 1.0f, false, c.variant, 3);
+        EXPECT_NEAR(pitch(render(22050)), c.heardHz, 4.0);
+        player.stopAll();
+    }
+}
+
+TEST_F(SfxPlayer, RateRatiosFollowTheFileRate)
+{
+    const std::pair<uint32_t, float> cases[] = {
+        {22050, QmSfxPlayer::kRateRatio22050},
+        {44100, QmSfxPlayer::kRateRatio44100},
+        {22049, 1.0f},
+        {44101, 1.0f},
+        {11025, 1.0f},
+    };
+    for (const auto& [rate, ratio] : cases) {
+        const std::string name = "rate" + std::to_string(rate);
+        writeSample(name, toneWav(100.0, rate, 0.01, 2));
+        player.cacheSample(name);
+        ASSERT_NE(player.cachedSample(name), nullptr) << rate;
+        EXPECT_EQ(player.cachedSample(name)->rateRatio, ratio) << rate;
+    }
+    EXPECT_EQ(QmSfxPlayer::kRateRatio44100, 2.0f * QmSfxPlayer::kRateRatio22050);
+}
+
+TEST_F(SfxPlayer, PlayingTracesTheSampleAndAnUncachedNameIsIgnored)
+{
+    writeSample("file090", toneWav(300.0, 22050, 0.1));
+    player.cacheSample("file090");
+    player.playSample("file091", 1, 22050.0f, 0.5f, false, true, 91);
+    EXPECT_EQ(player.binding(1), QmSfxPlayer::kUnbound);
+    player.playSample("file090", 1, 22050.0f, 0.5f, true, true, 90);
+    player.playSample("file090", 4, 22050.0f, 0.5f, true, true, 90); // no such channel
+    EXPECT_EQ(trace, (std::vector<std::string>{"sample channel 1 file090 frequency 22050 volume 0.500 loop 1"}));
+    const SfxSlot& slot = player.slot(player.binding(1));
+    EXPECT_EQ(slot.player->volume(), 0.5f);
+    EXPECT_TRUE(slot.player->isLoop());
+    EXPECT_EQ(slot.resourceId, 90);
+}
+
+struct CutCase {
+    int32_t resourceId;
+    bool loop;
+    unsigned framesBefore; // of the first sound, which lasts 441 frames
+    bool playsOn;
+};
+
+TEST_F(SfxPlayer, ANewRequestCutsTheChannelsSoundUnlessItMayPlayOn)
+{
+    writeSample("first", toneWav(300.0, 44100, 0.01));
+    writeSample("second", toneWav(600.0, 44100, 1.0));
+    player.cacheSample("first");
+    player.cacheSample("second");
+    const CutCase cases[] = {
+        {81, false, 100, true}, {175, false, 100, true}, {81, true, 100, false},
+        {8, false, 100, false}, {81, false, 600, false}, // ended: nothing to play on
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "resource " << c.resourceId << " loop " << c.loop << " after "
+                                        << c.framesBefore);
+        player.playSample("first", 2, 44100.0f, 1.0f, c.loop, true, c.resourceId);
+        render(c.framesBefore);
+        player.playSample("second", 2, 44100.0f, 1.0f, false, true, 5);
+        EXPECT_EQ(player.binding(2), c.playsOn ? 1 : 0);
+        EXPECT_EQ(player.slot(1).free, !c.playsOn);
+        EXPECT_EQ(player.slot(player.binding(2)).sampleName, "second");
+        if (c.playsOn) {
+            EXPECT_TRUE(player.slot(0).player->isPlaying()) << "the first sound sounds on, unbound";
+        }
+        player.stopAll();
+    }
+}
+
+TEST_F(SfxPlayer, EndedSoundsAreReleasedOnceTheirChannelIsUnbound)
+{
+    writeSample("short", toneWav(300.0, 44100, 0.01));
+    writeSample("long", toneWav(300.0, 44100, 1.0));
+    player.cacheSample("short");
+    player.cacheSample("long");
+    player.playSample("short", 0, 44100.0f, 1.0f, false, true, 81); // no-cut, will be unbound
+    player.playSample("long", 0, 44100.0f, 1.0f, false, true, 5);
+    player.playSample("short", 1, 44100.0f, 1.0f, false, true, 6); // ends, stays bound
+    player.playSample("short", 3, 44100.0f, 1.0f, true, true, 6);  // loops
+    render(4410);
+    player.releaseFinished();
+    EXPECT_TRUE(player.slot(0).free) << "ended and unbound";
+    EXPECT_FALSE(player.slot(1).free) << "still playing";
+    EXPECT_FALSE(player.slot(2).free) << "ended, but its channel is bound";
+    EXPECT_FALSE(player.slot(3).free) << "looping";
+    player.stopChannel(1);
+    EXPECT_TRUE(player.slot(2).free);
+    player.stopChannel(0);
+    player.stopChannel(0); // unbound: nothing
+    EXPECT_TRUE(player.slot(1).free);
+    EXPECT_EQ(state.audioManager->playerCount(), 1);
+}
+
+TEST_F(SfxPlayer, WhenAllSlotsAreBusyOnlyTheChannelsOwnSlotCanBeTaken)
+{
+    writeSample("tone", toneWav(300.0, 44100, 1.0));
+    player.cacheSample("tone");
+    for (int i = 0; i < QmSfxPlayer::kSlotCount - 1; ++i) {
+        player.playSample("tone", 0, 44100.0f, 1.0f, false, true, 81); // each plays on, unbound
+    }
+    player.playSample("tone", 3, 44100.0f, 1.0f, true, true, 8);
+    EXPECT_EQ(player.binding(3), QmSfxPlayer::kSlotCount - 1);
+    player.playSample("tone", 3, 44100.0f, 1.0f, false, true, 9);
+    EXPECT_EQ(player.binding(3), QmSfxPlayer::kSlotCount - 1) << "its own looping sound was cut, its slot reused";
+    player.playSample("tone", 1, 44100.0f, 1.0f, false, true, 9);
+    EXPECT_EQ(player.binding(1), QmSfxPlayer::kUnbound) << "dropped";
+    player.playSample("tone", 0, 44100.0f, 1.0f, false, true, 9);
+    EXPECT_EQ(player.binding(0), QmSfxPlayer::kUnbound) << "its sound plays on, so no slot was freed";
+    EXPECT_EQ(state.audioManager->playerCount(), QmSfxPlayer::kSlotCount);
+}
+
+struct FileCase {
+    const char* file;
+    SampleSet set;
+    bool remastering;
+    bool cached;
+};
+
+TEST_F(SfxPlayer, SamplesAreReadFromTheFolderOfTheSoundSetOrUnderTheirNameWithB)
+{
+    const FileCase cases[] = {
+        {"file085", SampleSet::Remastered, true, true},    {"file085", SampleSet::Classic, false, true},
+        {"file085", SampleSet::Classic, true, false},      {"file085", SampleSet::Remastered, false, false},
+        {"file085B", SampleSet::Remastered, true, true},   {"file085B", SampleSet::Classic, false, true},
+        {"file085BB", SampleSet::Remastered, true, false}, {"file08", SampleSet::Remastered, true, false},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " remastering " << c.remastering);
+        qmtest::TempDir folder;
+        qmtest::ScopedChdir into(folder.path());
+        qmdata::writeSample(folder.path(), c.file, c.set, toneWav(300.0, 22050, 0.01));
+        state.musicRemastering = c.remastering;
+        player.unloadAll();
+        player.cacheSample("file085");
+        EXPECT_EQ(player.cachedSample("file085") != nullptr, c.cached);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SfxPlayer, AMalformedFileLeavesTheSampleAbsentWithOneLogLine)
+{
+    const qmdata::Bytes wav = toneWav(300.0, 22050, 0.05);
+    qmdata::Bytes truncated = qmdata::wgzFile(wav);
+    truncated.resize(truncated.size() / 2);
+    qmdata::Bytes wrongSize = qmdata::wgzFile(wav);
+    wrongSize[wrongSize.size() - 4] ^= 1;
+    qmdata::Bytes hugeSize = qmdata::wgzFile(wav);
+    hugeSize[hugeSize.size() - 1] = 0x7F;
+    qmdata::Bytes noFmt = wav;
+    noFmt[12] = 'x';
+    qmdata::Bytes noData = wav;
+    noData[36] = 'x';
+    const qmdata::Bytes fmtCut(wav.begin(), wav.begin() + 12 + 8 + 4); // "fmt " without its rate
+    const qmdata::Bytes files[] = {truncated,
+                                   wrongSize,
+                                   hugeSize,
+                                   wav,                     // not gzip at all
+                                   qmdata::Bytes(10, 0x1F), // too short
+                                   qmdata::wgzFile(noFmt),
+                                   qmdata::wgzFile(noData),
+                                   qmdata::wgzFile(fmtCut),
+                                   qmdata::wgzFile({})};
+    for (const qmdata::Bytes& file : files) {
+        log.clear();
+        qmdata::writeFile(qmdata::samplePath(dir.path(), "file086", SampleSet::Remastered), file);
+        player.unloadAll();
+        player.cacheSample("file086");
+        EXPECT_EQ(player.cachedSample("file086"), nullptr);
+        EXPECT_EQ(log.size(), 1u);
+    }
+}
+
+TEST_F(SfxPlayer, ASampleOfNeitherOneNorTwoChannelsEndsTheProcess)
+{
+    qmdata::WavFormat format;
+    format.channels = 3;
+    writeSample("file087", qmdata::wavFile(format, qmdata::Bytes(60)));
+    EXPECT_EXIT(player.cacheSample("file087"), ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(SfxPlayer, UnloadingDropsTheSampleButNotTheSoundThatPlaysIt)
+{
+    writeSample("file088", toneWav(500.0, 44100, 1.0));
+    player.cacheSample("file088");
+    player.playSample("file088", 0, 44100.0f, 1.0f, false, true, 88);
+    player.unloadSample("file088");
+    EXPECT_EQ(player.cacheSize(), 0u);
+    EXPECT_EQ(player.slot(0).sampleName, "file088");
+    EXPECT_NEAR(pitch(render(22050)), 500.0, 4.0);
+    player.playSample("file088", 0, 44100.0f, 1.0f, false, true, 88);
+    EXPECT_FALSE(player.slot(0).free) << "an uncached name plays nothing and cuts nothing";
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qmtest {
 namespace {
@@ -23,6 +24,10 @@ struct HiddenWindow {
 
     HiddenWindow()
     {
+        // Every test has a fresh HOME, so Mesa's shader disk cache would only
+        // ever be written, by a thread that is still writing while the
+        // process exits (where it races the leak checker).
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         glfwSetErrorCallback(recordGlfwError);
         if (!glfwInit()) {
             status.noDisplay = true;

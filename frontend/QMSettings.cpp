@@ -3,6 +3,7 @@
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
 #include "KeyHandlerTable.h"
+#include "QMMainMenu.h"
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "StringsLoader.h"
@@ -176,7 +177,7 @@ SettingsLinks defaultLinks()
     SettingsLinks links;
     links.applyOptions = [] { QmGameState::instance().applyOptions(); };
     links.resetProgression = [] { return QmGameState::instance().resetProgression(); };
-    links.mainMenu = missingScreen("main menu");
+    links.mainMenu = [] { return static_cast<CCLayer*>(QMMainMenu::node()); };
     links.inGame = missingScreen("in-game");
     links.controls = missingScreen("controls");
     return links;

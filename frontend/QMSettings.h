@@ -32,8 +32,8 @@ struct SettingsLinks {
 };
 
 // The links in use. By default the sounds play nothing, the game state is the
-// process's, and each screen maker builds nothing with one log line (the
-// screen then stays where it is).
+// process's, the main menu is QMMainMenu, and the other screen makers build
+// nothing with one log line (the screen then stays where it is).
 SettingsLinks& settingsLinks();
 void resetSettingsLinks();
 

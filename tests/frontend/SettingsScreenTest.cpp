@@ -560,13 +560,14 @@ TEST_F(SettingsScreenTest, AScreenThatCannotBeBuiltLeavesTheSettingsShown)
 {
     resetSettingsLinks();
     settingsLinks().applyOptions = [] {};
+    store().setBoolForKey("comeFromEmuScene", true);
     QMSettings* screen = show();
     ASSERT_NE(screen, nullptr);
     screen->back();
     CCDirector::sharedDirector()->mainLoopWithDelta(0);
     EXPECT_EQ(screen->getParent(), CCDirector::sharedDirector()->getRunningScene());
     ASSERT_FALSE(logLines.empty());
-    EXPECT_EQ(logLines.back(), "the main menu screen is not available");
+    EXPECT_EQ(logLines.back(), "the in-game screen is not available");
 }
 
 TEST_F(SettingsScreenTest, NavigationKeysAreBoundWhileTheScreenIsShown)

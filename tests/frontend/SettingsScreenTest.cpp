@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -608,6 +609,65 @@ TEST_F(SettingsScreenTest, NavigationKeysAreBoundWhileTheScreenIsShown)
     CCDirector::sharedDirector()->mainLoopWithDelta(0);
     for (const auto& binding : bindings) {
         EXPECT_FALSE(keyHandlerTable().hasHandler(binding.second)) << binding.first;
+    }
+}
+
+// The demo data set, written once for the suite.
+const fs::path& demoData()
+{
+    static qmtest::TempDir folder;
+    static const bool written = [] {
+        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + folder.path().string();
+        return std::system(command.c_str()) == 0;
+    }();
+    EXPECT_TRUE(written);
+    return folder.path();
+}
+
+TEST_F(SettingsScreenTest, TheDemoPicturesLayOutTheScreenForEachWindowShape)
+{
+    struct Case {
+        int width;
+        int height;
+        float column;
+        float controlsY;
+        float difficultyY; // the top option row
+        float buttonScale;
+        CCPoint resetSave;
+    };
+    // The demo's option button is 52 pixels high; pictures above 720 pixels
+    // keep the layout in their middle 720.
+    const Case cases[] = {
+        {1280, 600, 1280 / 3.0f, 0.7f * 600, 600 / 4.8f + 4 * (52 + 1.5f), 0.75f, {1280 - 362, 215}},
+        {1280, 720, 1280 / 3.3f, 0.7f * 720, 150 + 4 * 57.0f, 1, {1280 - 285, 250}},
+        {1280, 800, 1280 / 3.3f, 0.7f * 720 + 40, 150 + 40 + 4 * 57.0f, 1, {1280 - 285, 270}},
+        {1280, 960, 1280 / 3.3f, 0.7f * 720 + 120, 150 + 120 + 4 * 57.0f, 1, {1280 - 285, 315}},
+        {1280, 1024, 1280 / 3.3f, 0.7f * 720 + 152, 150 + 152 + 4 * 57.0f, 1, {1280 - 285, 315}},
+        {1200, 800, 1280 / 3.3f, 0.7f * 720 + 40, 150 + 40 + 4 * 57.0f, 1, {1280 - 285, 275}},
+    };
+    CCFileUtils::setResourcePath(demoData().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        settings.reset();
+        CCTextureCache::sharedTextureCache()->removeAllTextures();
+        store().setIntegerForKey("resolutionWidth", c.width);
+        store().setIntegerForKey("resolutionHeight", c.height);
+        QMSettings* screen = show();
+        ASSERT_NE(screen, nullptr);
+        for (int row = 0; row < QMSettings::kRowCount; ++row) {
+            ASSERT_NE(screen->rowItem(row), nullptr) << "row " << row;
+        }
+        CCNode* controls = screen->rowItem(QMSettings::kControlsRow);
+        CCNode* difficulty = screen->rowItem(QMSettings::kDifficultyRow);
+        CCNode* reset = screen->rowItem(QMSettings::kResetSaveRow);
+        EXPECT_FLOAT_EQ(controls->getPosition().x, 1280 - c.column);
+        EXPECT_FLOAT_EQ(controls->getPosition().y, c.controlsY);
+        EXPECT_FLOAT_EQ(difficulty->getPosition().x, c.column);
+        EXPECT_FLOAT_EQ(difficulty->getPosition().y, c.difficultyY);
+        EXPECT_FLOAT_EQ(difficulty->getScale(), c.buttonScale);
+        EXPECT_FLOAT_EQ(controls->getScale(), c.buttonScale);
+        EXPECT_FLOAT_EQ(reset->getPosition().x, c.resetSave.x);
+        EXPECT_FLOAT_EQ(reset->getPosition().y, c.resetSave.y);
     }
 }
 

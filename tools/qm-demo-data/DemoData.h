@@ -55,5 +55,7 @@ void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
+// The settings screen's background and buttons, under root/ressources.
+void writeSettingsScreen(const std::filesystem::path& root);
 
 } // namespace demo

@@ -3,6 +3,7 @@
 // one load.
 #include "ControlsLayout.h"
 #include "EmulatorHost.h"
+#include "PngDecoder.h"
 #include "ScreenMetrics.h"
 #include "TempDir.h"
 #include "qmdata/LayoutWriter.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -287,6 +289,39 @@ TEST_F(LayoutTest, ACopiedLayoutSharesTheTexturesAndOutlivesItsSource)
     write("more.xml", "<layout><srcRect x=\"5\"/><item name=\"x\"/></layout>");
     EXPECT_TRUE(activeLayout.loadFile("more.xml", cache));
     EXPECT_EQ(describe(activeLayout), "dpad[0,0,8,8] idle=pad.png(0,0,0,0);x[0,0,0,0];");
+}
+
+TEST(DemoLayouts, PlaceTheDpadAndShowEveryStateFromItsPicture)
+{
+    qmtest::TempDir root;
+    const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + root.path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    qmtest::ScopedChdir chdir(root.path());
+    TextureCache decoded([](Texture& texture, FILE* file) {
+        const PngImage image = decodePng(file, kPngMaxSide);
+        texture.width = image.width;
+        texture.height = image.height;
+        std::fclose(file);
+    });
+    const std::pair<int32_t, int32_t> windows[] = {{1024, 768}, {1280, 800}, {1920, 1080}};
+    for (const auto& [width, height] : windows) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ControlsLayout defaultLayout;
+        ControlsLayout activeLayout;
+        loadControlsLayouts(defaultLayout, activeLayout, width, height, decoded);
+        const LayoutRect dpad = activeLayout.itemRect("dpad");
+        EXPECT_GT(dpad.w, 0);
+        EXPECT_LE(dpad.x + dpad.w, width);
+        EXPECT_LE(dpad.y + dpad.h, height);
+        for (const auto& [name, item] : activeLayout.items) {
+            for (const auto& [stateName, state] : item.states) {
+                ASSERT_NE(state.texture, nullptr);
+                EXPECT_GE(state.texture->width, state.source.x + state.source.w) << name << " " << stateName;
+                EXPECT_GE(state.texture->height, state.source.y + state.source.h) << name << " " << stateName;
+                EXPECT_GT(state.source.w, 0);
+            }
+        }
+    }
 }
 
 TEST_F(LayoutTest, TheHostLoadsItsLayoutsOnceAndItsDpadReadsTheActiveOne)

@@ -1,4 +1,5 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game.
+// qm-demo-data DIR: writes the demo data set into DIR/game, and the on-screen
+// controls layouts and their pictures into DIR.
 #include "DemoData.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "AchievementsScreen.h"
 
 #include "CCUserDefault.h"
-#include "QmLog.h"
+#include "QMMainMenu.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -18,10 +18,10 @@ constexpr const char* kAsianFont = "Thonburi-Bold";
 constexpr const char* kDefaultFont = "ressources/fonts/Pixel Arial 11.ttf";
 constexpr float kBackButtonScale = 0.25f;
 
-AchievementsScreen::Exits& exits()
+AchievementsScreen::SoundPlayer& soundPlayer()
 {
-    static AchievementsScreen::Exits links;
-    return links;
+    static AchievementsScreen::SoundPlayer player;
+    return player;
 }
 
 CCUserDefault& settings()
@@ -77,9 +77,9 @@ std::string achievementTitle(const AchievementRecord& record)
     return title;
 }
 
-void AchievementsScreen::setExits(Exits links)
+void AchievementsScreen::setSoundPlayer(SoundPlayer player)
 {
-    exits() = std::move(links);
+    soundPlayer() = std::move(player);
 }
 
 bool AchievementsScreen::init()
@@ -249,8 +249,8 @@ void AchievementsScreen::back()
     leftArrow_ = rightArrow_ = nullptr;
     rows_ = {};
     pageLabel_ = nullptr;
-    if (exits().playSound) {
-        exits().playSound(kBackSound);
+    if (soundPlayer()) {
+        soundPlayer()(kBackSound);
     }
     settings().setBoolForKey("isNewHighScore", false);
     if (wasNewHighScore && anyNewlyUnlocked()) {
@@ -262,10 +262,7 @@ void AchievementsScreen::back()
     }
     clearNewlyUnlocked();
     settings().setBoolForKey("isFirstLaunch", true);
-    CCLayer* menu = exits().mainMenu ? exits().mainMenu() : nullptr;
-    if (menu == nullptr) {
-        qmLog("achievements screen: no main menu to return to");
-        return;
+    if (QMMainMenu* menu = QMMainMenu::node()) {
+        changeScene(menu, true);
     }
-    changeScene(menu, true);
 }

@@ -22,14 +22,10 @@ public:
     static constexpr cocos2d::GLubyte kOtherOpacity = 150;
     static constexpr const char* kBackSound = "game/OGG/menu_option_back.ogg";
 
-    // What the screen needs of the main menu, which connects it: the menus'
-    // back sound and a new main menu layer. Unconnected, back plays nothing
-    // and stays on this screen after its settings are written.
-    struct Exits {
-        std::function<void(const char* soundFile)> playSound;
-        std::function<cocos2d::CCLayer*()> mainMenu;
-    };
-    static void setExits(Exits exits);
+    // Plays a menu sound file. The menus' sound players belong to the main
+    // menu, which connects them; unconnected, back plays nothing.
+    using SoundPlayer = std::function<void(const char* soundFile)>;
+    static void setSoundPlayer(SoundPlayer player);
 
     static AchievementsScreen* node() { return makeScreen<AchievementsScreen>(); }
 

@@ -3,6 +3,7 @@
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "QmSaveState.h"
 #include "QmTrace.h"
 
 #include <algorithm>
@@ -220,4 +221,85 @@ void CQmInterfaceEx::reachChapter(int chapter)
     }
     state.saveProgression();
     qmTrace("chapter %d", chapter);
+}
+
+namespace {
+
+constexpr int32_t kNoDisplayedPage = -1;
+
+bool isRenderSize(int32_t width, int32_t height)
+{
+    if (height <= 0) {
+        return false;
+    }
+    RenderSize size = CQmInterface::renderSizeForHeight(height);
+    return size.width == width && size.height == height;
+}
+
+} // namespace
+
+void CQmInterface::writeState(qmsave::Writer& out) const
+{
+    out.int32(qmsave::kInterfaceStateTag);
+    out.uint32(chapterBits[0]);
+    out.uint32(chapterBits[1]);
+    out.int32(currentChapter);
+    out.int32(width);
+    out.int32(height);
+    engine->writeState(out);
+    int32_t displayed = kNoDisplayedPage;
+    const QmVideo& video = *engine->video;
+    for (int page = 0; page < QmVideo::kPageCount; ++page) {
+        if (displayedRenderPage != nullptr && displayedRenderPage == video.renderPages[page].data()) {
+            displayed = page;
+        }
+    }
+    out.int32(displayed);
+    out.int32(qmsave::kInterfaceStateTag);
+}
+
+bool CQmInterface::checkState(qmsave::Reader& in, bool highResOnly)
+{
+    if (!in.tag(qmsave::kInterfaceStateTag, "interface")) {
+        return false;
+    }
+    in.skip(8);
+    const int32_t chapter = in.int32();
+    const int32_t savedWidth = in.int32();
+    const int32_t savedHeight = in.int32();
+    if (in.ok() && (chapter < -1 || chapter >= kChapterCount)) {
+        return in.fail("chapter out of range");
+    }
+    if (in.ok() && !isRenderSize(savedWidth, savedHeight)) {
+        return in.fail("render size out of range");
+    }
+    if (!QmEngine::checkState(in, savedWidth, savedHeight, highResOnly)) {
+        return false;
+    }
+    const int32_t displayed = in.int32();
+    if (in.ok() && (displayed < kNoDisplayedPage || displayed >= QmVideo::kPageCount)) {
+        return in.fail("displayed page out of range");
+    }
+    return in.tag(qmsave::kInterfaceStateTag, "interface");
+}
+
+void CQmInterface::readState(qmsave::Reader& in)
+{
+    in.skip(4);
+    chapterBits[0] = in.uint32();
+    chapterBits[1] = in.uint32();
+    currentChapter = in.int32();
+    const int32_t savedWidth = in.int32();
+    const int32_t savedHeight = in.int32();
+    resize(savedHeight, savedWidth);
+    engine->readState(in);
+    const int32_t displayed = in.int32();
+    QmVideo& video = *engine->video;
+    if (displayed < 0 || displayed >= QmVideo::kPageCount) {
+        setDisplayed(nullptr, nullptr, &video.displayPalette);
+    } else {
+        setDisplayed(video.renderPages[displayed].data(), highResOnly ? nullptr : video.classicPages[displayed].data(),
+                     &video.displayPalette);
+    }
+    in.skip(4);
 }

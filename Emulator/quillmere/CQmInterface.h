@@ -9,6 +9,11 @@
 
 class QmEngine;
 
+namespace qmsave {
+class Reader;
+class Writer;
+} // namespace qmsave
+
 // One chapter: the part and the value of VM variable 0x00 it starts at.
 struct CheckpointEntry {
     int32_t part;
@@ -60,6 +65,14 @@ public:
     void resize(int height, int width);
     static constexpr int kMaxRenderSide = 4096;
 
+    // The interface's block of a save state: chapter bits, current chapter,
+    // render size, the engine's block and the displayed page. checkState
+    // walks a block without changing anything (render size one of the seven,
+    // chapter and page in range, tags); readState applies a checked block.
+    void writeState(qmsave::Writer& out) const;
+    void readState(qmsave::Reader& in);
+    static bool checkState(qmsave::Reader& in, bool highResOnly);
+
     // Set by the video at every display update.
     void setDisplayed(const uint8_t* renderPage, const uint8_t* classicPage, const Palette* displayPalette);
 
@@ -72,6 +85,10 @@ public:
     const uint8_t* displayedClassicPage = nullptr;
     const Palette* palette = nullptr;
     bool highResOnly = false;
+    // Chapter bits and current chapter, kept by CQmInterfaceEx; here because
+    // they are part of the interface's save-state block.
+    std::array<uint32_t, 2> chapterBits{};
+    int32_t currentChapter = -1;
 };
 
 // The interface the game state creates: turns checkpoint reports into chapters.
@@ -94,9 +111,6 @@ public:
     // The chapter of a (part, position) pair: the first entry matching both,
     // else the first entry of the part, else -1.
     static int chapterFor(int part, int position);
-
-    std::array<uint32_t, 2> chapterBits{};
-    int32_t currentChapter = -1;
 };
 
 // The interface of the running game, or null.

@@ -4,6 +4,7 @@
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "QmResources.h"
+#include "QmSaveState.h"
 #include "QmTrace.h"
 #include "QmVideo.h"
 
@@ -169,4 +170,106 @@ void QmEngine::updateInput()
     vars[kVarInputMask] = mask;
     vars[kVarInputMaskAction] = maskAction;
     vars[kVarInputJumpOrDown] = jumpOrDown;
+}
+
+namespace {
+
+template <typename Word, size_t N> void writeWords(qmsave::Writer& out, const std::array<Word, N>& words)
+{
+    for (Word word : words) {
+        if constexpr (sizeof(Word) == 1) {
+            out.uint8(static_cast<uint8_t>(word));
+        } else {
+            out.uint16(static_cast<uint16_t>(word));
+        }
+    }
+}
+
+template <typename Word, size_t N> void readWords(qmsave::Reader& in, std::array<Word, N>& words)
+{
+    for (Word& word : words) {
+        if constexpr (sizeof(Word) == 1) {
+            word = static_cast<Word>(in.uint8());
+        } else {
+            word = static_cast<Word>(in.uint16());
+        }
+    }
+}
+
+constexpr size_t kCallStackBytes = QmEngine::kCallStackSize * 2;
+
+bool isPart(int part)
+{
+    return part >= QmEngine::kFirstPart && part <= QmEngine::kLastPart;
+}
+
+} // namespace
+
+void QmEngine::writeState(qmsave::Writer& out) const
+{
+    out.int32(qmsave::kEngineTag);
+    out.int16(requestedPart);
+    out.uint16(currentPart);
+    video->writeState(out);
+    writeWords(out, vars);
+    writeWords(out, callStack);
+    out.uint16(static_cast<uint16_t>(stackPointer * 2));
+    writeWords(out, paused);
+    writeWords(out, requestedPaused);
+    writeWords(out, pc);
+    writeWords(out, requestedPc);
+    out.int32(pauseSlices);
+    out.int32(resumeThread);
+    out.uint8(frameReady);
+    out.int32(qmsave::kEngineTag);
+}
+
+bool QmEngine::checkState(qmsave::Reader& in, int32_t ownerWidth, int32_t ownerHeight, bool highResOnly)
+{
+    if (!in.tag(qmsave::kEngineTag, "engine")) {
+        return false;
+    }
+    const int requested = static_cast<uint16_t>(in.int16());
+    const int current = in.uint16();
+    if (in.ok() && ((requested != 0 && !isPart(requested)) || !isPart(current))) {
+        return in.fail("part out of range");
+    }
+    if (!QmVideo::checkState(in, ownerWidth, ownerHeight, highResOnly)) {
+        return false;
+    }
+    in.skip(kVariableCount * 2 + kCallStackBytes);
+    const uint16_t stackPosition = in.uint16();
+    if (in.ok() && stackPosition > kCallStackBytes) {
+        return in.fail("stack position out of range");
+    }
+    in.skip(kThreadCount * (1 + 1 + 2 + 2) + 4);
+    const int32_t resume = in.int32();
+    if (in.ok() && (resume < 0 || resume > kThreadCount)) {
+        return in.fail("resume thread out of range");
+    }
+    in.skip(1);
+    return in.tag(qmsave::kEngineTag, "engine");
+}
+
+void QmEngine::readState(qmsave::Reader& in)
+{
+    in.skip(4);
+    requestedPart = in.int16();
+    currentPart = in.uint16();
+    const PartResources resources = partResources(currentPart);
+    loadRawFile(resourceFileName(resources.bytecode), code);
+    loadRawFile(resourceFileName(resources.paletteBank), video->paletteBank);
+    loadRawFile(resourceFileName(resources.polygons), video->partPolygons);
+    video->readState(in);
+    readWords(in, vars);
+    readWords(in, callStack);
+    stackPointer = in.uint16() / 2;
+    readWords(in, paused);
+    readWords(in, requestedPaused);
+    readWords(in, pc);
+    readWords(in, requestedPc);
+    pauseSlices = in.int32();
+    resumeThread = in.int32();
+    frameReady = in.uint8();
+    in.skip(4);
 }

@@ -9,6 +9,11 @@
 class CQmInterface;
 class QmVideo;
 
+namespace qmsave {
+class Reader;
+class Writer;
+} // namespace qmsave
+
 // The three resource files of a part: "FILE%03d.DAT" with each number.
 struct PartResources {
     int paletteBank;
@@ -93,6 +98,13 @@ public:
     static void stopChannel(int channel);
     static void stopChannels();
     void updateInput();
+
+    // The engine's block of a save state (with the video's block inside).
+    // checkState walks a block without changing anything; readState applies a
+    // checked block and reads the current part's files again.
+    void writeState(qmsave::Writer& out) const;
+    void readState(qmsave::Reader& in);
+    static bool checkState(qmsave::Reader& in, int32_t ownerWidth, int32_t ownerHeight, bool highResOnly);
 
     // Runs one thread from pc until it yields (returns the offset after the
     // yield) or ends (returns kNoThread).

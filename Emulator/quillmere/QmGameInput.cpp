@@ -38,8 +38,8 @@ constexpr int kVarPlayerY = 0x02;
 constexpr int kVarZone = 0x67;
 constexpr int16_t kJumpZone = 6;
 // Watcher per-play words (byte offset / 4) that the touch mapping reads.
-constexpr int kTouchSteeringWord = 52 / 4;
-constexpr int kTouchZoneWord = 76 / 4;
+constexpr int kTouchSteeringWord = QmProgressWatcher::kTouchSteering;
+constexpr int kTouchZoneWord = QmProgressWatcher::kTouchZone;
 
 constexpr double kIntroTipSeconds = 2.0;
 constexpr double kSteerMoveDistance = 30.0;

@@ -29,7 +29,7 @@ constexpr float kCaptionBottomMargin = 20.0f;
 constexpr float kControlsOpacityFloor = 0.35f;
 constexpr float kControlsOpacityStep = 0.02f;
 
-// A tip: the watcher's trigger (its per-play word, byte offset / 4) and the
+// A tip: the watcher's trigger (a word of its per-play block) and the
 // value that selects it, the picture and its shown flag.
 struct TipRow {
     int triggerWord;
@@ -42,12 +42,12 @@ struct TipRow {
 
 // Tried in this order after a death.
 constexpr TipRow kTipTable[] = {
-    {92 / 4, 1, "walk.png", 0, false},              // first trap
-    {96 / 4, 3, "kick.png", 3, false},              // pool
-    {100 / 4, 5, "run.png", 1, false},              // climb
-    {108 / 4, 1, "jump.png", 2, false},             // part 16004
-    {112 / 4, 1, "tips_touch_shield.png", 4, true}, // armed
-    {116 / 4, 1, "down.png", 5, false},             // unarmed
+    {QmProgressWatcher::kFirstTrapTrigger, 1, "walk.png", 0, false},              // first trap
+    {QmProgressWatcher::kPoolTrigger, 3, "kick.png", 3, false},              // pool
+    {QmProgressWatcher::kClimbTrigger, 5, "run.png", 1, false},              // climb
+    {QmProgressWatcher::kPart16004Trigger, 1, "jump.png", 2, false},             // part 16004
+    {QmProgressWatcher::kArmedTrigger, 1, "tips_touch_shield.png", 4, true}, // armed
+    {QmProgressWatcher::kUnarmedTrigger, 1, "down.png", 5, false},             // unarmed
 };
 
 cocos2d::CCUserDefault& settings()

@@ -203,8 +203,7 @@ void QmGameState::startAt(int32_t part, int32_t checkpoint, int32_t difficulty)
     createInterface();
 
     QmEngine& vm = *gameInterface->engine;
-    watcher.vm = &vm;
-    watcher.variables = vm.vars.data();
+    watcher.setEngine(&vm);
 
     musicRemastering = settings().getBoolForKey(kKeyMusicRemastering, true);
     vm.vars[QmEngine::kVarMusicRemastered] = musicRemastering ? 1 : 0;
@@ -246,8 +245,7 @@ void QmGameState::resetGame()
     gameStarted = false;
     watcher.clearSession();
     // The watcher's VM went with the interface.
-    watcher.vm = nullptr;
-    watcher.variables = nullptr;
+    watcher.setEngine(nullptr);
     if (*musicPlayerHolder) {
         destroyMusicPlayer();
         musicId = -1;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class AudioPlayer;
@@ -163,6 +164,13 @@ public:
     // Queues a play request on a channel; a channel outside 0-3 is ignored.
     void requestSound(int32_t resourceId, float volume, float frequency, bool loop, int32_t channel);
     void requestMusic(int16_t musicId);
+    // The track a music request plays: its name under "OGG/" and whether it
+    // loops; none for an id that plays nothing with the current remastering.
+    struct MusicTrack {
+        std::string name;
+        bool loop;
+    };
+    std::optional<MusicTrack> musicTrack(int16_t musicId) const;
     void stopMusic();
     void playMusicNamed(const std::string& name, bool loop);
     void playOggMusic(const std::string& name, bool loop);
@@ -192,13 +200,25 @@ public:
     // Main thread: the on-screen controls' opacity fades to 0.35.
     void drawControlsOverlay();
 
-    // Progression file and save states.
+    // "progression.dat": chapter bits, last chapter and the watcher's
+    // persistent part (QmProgression.cpp).
     void loadProgression();
     void saveProgression();
     void setChapterReached(int chapter);
     void resetProgression();
+    std::string progressionPath() const;
+    // The store client's install folder, looked up once on the main thread by
+    // the front end; empty when there is no client. The progression file lives
+    // there when it is set, else in the game folder.
+    void setStoreInstallFolder(std::string folder);
+
+    // Save slots "SAVE_%02d.DAT" in the game folder (QmSaveState.cpp).
     void saveStateToSlot(int32_t slot);
+    void writeStateFile(const std::string& name);
     bool loadStateFromSlot(const std::string& name);
+    // The folder of save slots (and of the progression file without a store
+    // client), made when missing; empty when it cannot be found or made.
+    static std::string gameFolder();
 
     int32_t textLineCount = 0;
     std::mutex touchMutex;
@@ -266,8 +286,6 @@ public:
     int32_t rememberedSlot = -1;
     // Whether the last update's VM showed a frame.
     bool frameShown = true;
-    // Progression writes so far.
-    int32_t progressionWrites = 0;
 
 private:
     QmGameState();
@@ -284,6 +302,12 @@ private:
     // clearInput's work on the touch state; the touch mutex is held.
     void clearTouchState();
     bool touchIntro(uint32_t& bits, double now);
+
+    std::mutex progressionMutex_;
+    std::string storeInstallFolder_;
+    // Set when "progression.dat" exists but is short or bad: it is then kept
+    // as it is for the rest of the run (a reset still replaces it).
+    bool progressionRejected_ = false;
 
     bool constructed_ = false;
     bool pacingStarted_ = false;

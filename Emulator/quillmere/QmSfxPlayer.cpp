@@ -3,6 +3,7 @@
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "QmResources.h"
+#include "QmSaveState.h"
 #include "QmTrace.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
@@ -239,4 +240,157 @@ void QmSfxPlayer::unloadAll()
 {
     stopAll();
     cache_.clear();
+}
+
+uint32_t QmSfxPlayer::lengthMilliseconds(const SfxSample& sample)
+{
+    constexpr size_t kFmtBlockAlignOffset = 20;
+    constexpr size_t kFmtBlockNeededSize = kFmtBlockAlignOffset + 2;
+    const size_t fmt = findTag(sample.image, "fmt ", kFmtBlockNeededSize);
+    const size_t data = findTag(sample.image, "data", kChunkHeaderSize);
+    if (fmt == 0 || data == 0) {
+        return 0;
+    }
+    const uint64_t rate = readLittleEndian32(sample.image.data() + fmt + kFmtRateOffset);
+    const uint64_t blockAlign = readLittleEndian16(sample.image.data() + fmt + kFmtBlockAlignOffset);
+    const uint64_t available = sample.image.size() - data - kChunkHeaderSize;
+    const uint64_t bytes = std::min<uint64_t>(readLittleEndian32(sample.image.data() + data + 4), available);
+    if (rate == 0 || blockAlign == 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(bytes / blockAlign * 1000 / rate);
+}
+
+void QmSfxPlayer::writeState(qmsave::Writer& out) const
+{
+    // Always the whole block: the game saves only while paused, and a reader
+    // must find every channel's record.
+    out.int32(qmsave::kSfxPlayerTag);
+    for (int32_t binding : bindings_) {
+        const SfxSlot* slot = binding == kUnbound ? nullptr : &slots_[size_t(binding)];
+        const size_t nameLength = slot != nullptr ? slot->sampleName.size() : 0;
+        if (slot == nullptr || nameLength < 1 || nameLength > size_t(kMaxSampleNameLength)) {
+            out.int32(kUnbound);
+            continue;
+        }
+        out.int32(binding);
+        out.uint8(slot->free ? 1 : 0);
+        out.uint8(slot->loop ? 1 : 0);
+        out.int32(slot->channel);
+        out.int32(slot->slotIndex);
+        out.int32(int32_t(nameLength));
+        out.raw(slot->sampleName.data(), nameLength);
+        out.float32(slot->frequency);
+        out.float32(slot->volume);
+        const bool active = slot->player && slot->player->isPaused();
+        out.uint8(active ? 1 : 0);
+        if (active) {
+            out.uint32(slot->player->position());
+        }
+    }
+    out.uint8(running ? 1 : 0);
+}
+
+bool QmSfxPlayer::checkState(qmsave::Reader& in) const
+{
+    if (!in.tag(qmsave::kSfxPlayerTag, "sample player")) {
+        return false;
+    }
+    for (int channel = 0; channel < kChannelCount && in.ok(); ++channel) {
+        const int32_t binding = in.int32();
+        if (binding == kUnbound) {
+            continue;
+        }
+        in.skip(2);
+        const int32_t slotChannel = in.int32();
+        const int32_t slotIndex = in.int32();
+        const int32_t nameLength = in.int32();
+        if (in.ok() && (binding < 0 || binding >= kSlotCount || slotIndex != binding)) {
+            return in.fail("sample slot out of range");
+        }
+        if (in.ok() && !isChannel(slotChannel)) {
+            return in.fail("sample channel out of range");
+        }
+        if (in.ok() && (nameLength < 1 || nameLength > kMaxSampleNameLength)) {
+            return in.fail("sample name length out of range");
+        }
+        const uint8_t* name = in.bytes(size_t(std::max(nameLength, 0)));
+        in.skip(4 + 4);
+        const uint8_t active = in.uint8();
+        if (in.ok() && active > 1) {
+            return in.fail("sample active flag out of range");
+        }
+        if (active != 1 || !in.ok()) {
+            continue;
+        }
+        const uint32_t position = in.uint32();
+        // A sample that is not there cannot be restored (its channel stays
+        // silent); one that is there must hold the position.
+        const std::string sampleName(reinterpret_cast<const char*>(name), size_t(nameLength));
+        SfxSample loaded;
+        const SfxSample* sample = cachedSample(sampleName);
+        if (sample == nullptr && (loadWgzSample(sampleName, loaded) || loadWgzSample(sampleName + "B", loaded))) {
+            sample = &loaded;
+        }
+        if (in.ok() && sample != nullptr && position >= lengthMilliseconds(*sample)) {
+            return in.fail("sample position past the end of its sound");
+        }
+    }
+    in.skip(1);
+    return in.ok();
+}
+
+void QmSfxPlayer::readState(qmsave::Reader& in)
+{
+    in.skip(4);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const int32_t binding = in.int32();
+        if (binding < 0 || binding >= kSlotCount) {
+            bindings_[size_t(channel)] = kUnbound;
+            continue;
+        }
+        const bool savedFree = in.uint8() != 0;
+        const bool loop = in.uint8() != 0;
+        const int32_t slotChannel = in.int32();
+        in.skip(4);
+        const int32_t nameLength = std::clamp(in.int32(), 0, kMaxSampleNameLength);
+        const uint8_t* nameBytes = in.bytes(size_t(nameLength));
+        const std::string name = nameBytes != nullptr
+                                     ? std::string(reinterpret_cast<const char*>(nameBytes), size_t(nameLength))
+                                     : std::string();
+        const float frequency = in.float32();
+        const float volume = in.float32();
+        const bool active = in.uint8() == 1;
+        const uint32_t position = active ? in.uint32() : 0;
+
+        SfxSlot& slot = slots_[size_t(binding)];
+        const SfxSample* sample = cachedSample(name);
+        if (sample == nullptr || (!slot.free && !slot.player)) {
+            qmLog("sample %s of the save state is not there; its channel stays silent", name.c_str());
+            bindings_[size_t(channel)] = kUnbound;
+            continue;
+        }
+        bindings_[size_t(channel)] = binding;
+        slot.loop = loop;
+        slot.channel = slotChannel;
+        slot.sampleName = name;
+        if (slot.free) {
+            slot.resourceId = 0;
+            slot.player.reset(manager_->createPlayer());
+            slot.player->setLoop(loop);
+            slot.player->loadFromMemory(sample->image.data(), sample->size);
+        }
+        slot.frequency = frequency;
+        slot.volume = volume;
+        slot.player->setFrequency(frequency);
+        slot.player->setVolume(volume);
+        if (active) {
+            slot.player->play();
+            slot.player->pause();
+            slot.player->setPosition(position);
+        }
+        slot.free = savedFree;
+    }
+    manager_->update();
+    running = in.uint8() != 0;
 }

@@ -10,6 +10,11 @@
 class AudioPlayer;
 class Qm_AudioMgr;
 
+namespace qmsave {
+class Reader;
+class Writer;
+} // namespace qmsave
+
 // One decoded sample, owned by the cache: the complete WAV file image (header
 // included, FMOD decodes it) and the factor by which requested frequencies are
 // multiplied.
@@ -77,6 +82,18 @@ public:
     static bool loadWgzSample(const std::string& name, SfxSample& sample);
     // The file of a sample name, in the remaster's folder or the classic one.
     static std::string samplePath(const std::string& name, bool remastered);
+
+    // The sample player's block of a save state, made while the game is
+    // paused: per channel its slot (-1: none) and the slot's record, then the
+    // running flag. checkState walks a block without changing anything (slot,
+    // channel, name length, active flag and position inside the sound);
+    // readState applies a checked block once the sample tables are rebuilt.
+    static constexpr int32_t kMaxSampleNameLength = 51;
+    void writeState(qmsave::Writer& out) const;
+    bool checkState(qmsave::Reader& in) const;
+    void readState(qmsave::Reader& in);
+    // The length of a sample's sound in milliseconds (0 for no sound).
+    static uint32_t lengthMilliseconds(const SfxSample& sample);
 
     Qm_AudioMgr* manager() const { return manager_; }
     const SfxSlot& slot(int index) const { return slots_[size_t(index)]; }

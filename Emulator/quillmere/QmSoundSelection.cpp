@@ -212,6 +212,22 @@ void QmGameState::requestSound(int32_t resourceId, float volume, float frequency
     request.variant = variant ? 1 : 0;
 }
 
+std::optional<QmGameState::MusicTrack> QmGameState::musicTrack(int16_t id) const
+{
+    if (id == kMusicIntro) {
+        return MusicTrack{musicRemastering ? "Intro_Brightwell" : "original/intro", false};
+    }
+    if (id == kMusicEnding && !musicRemastering) {
+        return MusicTrack{"original/ending", false};
+    }
+    if (id >= kFirstAmbience && id <= kLastAmbience && musicRemastering) {
+        char name[16];
+        std::snprintf(name, sizeof name, "amb%03d", static_cast<int>(id));
+        return MusicTrack{name, id != kLastAmbience};
+    }
+    return std::nullopt;
+}
+
 void QmGameState::requestMusic(int16_t id)
 {
     qmTrace("music %d", id);
@@ -220,24 +236,18 @@ void QmGameState::requestMusic(int16_t id)
     }
     if (id == kMusicStop) {
         stopMusic();
-    } else if (id == kMusicIntro) {
-        playMusicNamed(musicRemastering ? "Intro_Brightwell" : "original/intro", false);
-        musicId = id;
-    } else if (id == kMusicEnding) {
-        if (!musicRemastering) {
-            playMusicNamed("original/ending", false);
-            musicId = id;
-        }
-    } else if (id >= kFirstAmbience && id <= kLastAmbience) {
-        if (musicRemastering) {
-            char name[16];
-            std::snprintf(name, sizeof name, "amb%03d", static_cast<int>(id));
-            playMusicNamed(name, id != kLastAmbience);
-            musicId = id;
-            ambienceKind = id == kAmbienceExteriorTrack ? kAmbienceExterior
-                           : id == kAmbienceGrottoTrack ? kAmbienceGrotto
-                                                        : kAmbienceInterior;
-        }
+        return;
+    }
+    std::optional<MusicTrack> track = musicTrack(id);
+    if (!track) {
+        return;
+    }
+    playMusicNamed(track->name, track->loop);
+    musicId = id;
+    if (id >= kFirstAmbience && id <= kLastAmbience) {
+        ambienceKind = id == kAmbienceExteriorTrack ? kAmbienceExterior
+                       : id == kAmbienceGrottoTrack ? kAmbienceGrotto
+                                                    : kAmbienceInterior;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmSaveState.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,17 +20,25 @@ QmVideo::QmVideo(QmEngine& ownerEngine) : engine(ownerEngine)
 
 QmVideo::~QmVideo() = default;
 
+QmVideo::Geometry QmVideo::geometryFor(int32_t ownerWidth, int32_t ownerHeight)
+{
+    Geometry geometry{ownerWidth, ownerHeight, static_cast<float>(ownerWidth) / kClassicWidth,
+                      static_cast<float>(ownerHeight) / kClassicHeight};
+    if (geometry.scaleY > geometry.scaleX) {
+        geometry.scaleY = geometry.scaleX;
+        geometry.height = static_cast<int32_t>(geometry.scaleX * kClassicHeight);
+    }
+    return geometry;
+}
+
 void QmVideo::setResolution(int /*width*/, int /*height*/)
 {
     // The size always comes from the owner interface.
-    width = engine.owner.width;
-    scaleX = static_cast<float>(width) / kClassicWidth;
-    height = engine.owner.height;
-    scaleY = static_cast<float>(height) / kClassicHeight;
-    if (scaleY > scaleX) {
-        scaleY = scaleX;
-        height = static_cast<int32_t>(scaleX * kClassicHeight);
-    }
+    Geometry geometry = geometryFor(engine.owner.width, engine.owner.height);
+    width = geometry.width;
+    height = geometry.height;
+    scaleX = geometry.scaleX;
+    scaleY = geometry.scaleY;
     size_t pageSize = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (std::vector<uint8_t>& page : renderPages) {
         page.assign(pageSize, 0);
@@ -165,4 +174,155 @@ void QmVideo::publishDisplay()
 {
     engine.owner.setDisplayed(renderPages[displayedPage].data(), classicPages[classicDisplayedPageNumber].data(),
                               &displayPalette);
+}
+
+namespace {
+
+// currentSegment as a save state stores it: the segment it lies in and the
+// offset from that segment's first byte.
+enum SegmentKind : int32_t { kNoSegment = -1, kPartSegment = 1, kSharedSegment = 2 };
+
+void writePalette(qmsave::Writer& out, const Palette& palette)
+{
+    for (uint32_t colour : palette) {
+        out.uint32(colour);
+    }
+}
+
+void readPalette(qmsave::Reader& in, Palette& palette)
+{
+    for (uint32_t& colour : palette) {
+        colour = in.uint32();
+    }
+}
+
+constexpr size_t kPaletteBytes = 256 * 4;
+
+} // namespace
+
+void QmVideo::writeState(qmsave::Writer& out) const
+{
+    out.int32(qmsave::kVideoTag);
+    out.int32(fadeMode);
+    out.uint16(requestedPalette);
+    out.uint16(currentPalette);
+    out.int32(fadeLevel);
+    out.int32(alternation);
+    out.int32(width);
+    out.int32(height);
+    out.float32(scaleX);
+    out.float32(scaleY);
+    for (const std::vector<uint8_t>& page : renderPages) {
+        out.raw(page.data(), page.size());
+    }
+    if (!engine.owner.highResOnly) {
+        for (const ClassicPage& page : classicPages) {
+            out.raw(page.data(), page.size());
+        }
+    }
+    out.int32(backPage);
+    out.int32(displayedPage);
+    out.int32(workPage);
+    out.uint8(bgPalettePending);
+    out.uint8(useAltPalette);
+    writePalette(out, backgroundPalette);
+    writePalette(out, tPalette);
+    writePalette(out, pPalette);
+    out.uint8(reservedZero);
+    out.uint8(tPresent);
+    out.uint8(pPresent);
+    writePalette(out, displayPalette);
+    writePalette(out, fadeSource);
+    if (currentSegment == &partPolygons) {
+        out.int32(kPartSegment);
+    } else if (currentSegment == &sharedPolygons) {
+        out.int32(kSharedSegment);
+    } else {
+        out.int32(kNoSegment);
+    }
+    // The interpreter only ever points currentSegment at a segment's first byte.
+    out.int32(0);
+    out.int32(qmsave::kVideoTag);
+}
+
+bool QmVideo::checkState(qmsave::Reader& in, int32_t ownerWidth, int32_t ownerHeight, bool highResOnly)
+{
+    if (!in.tag(qmsave::kVideoTag, "video")) {
+        return false;
+    }
+    in.skip(4 + 2 + 2 + 4 + 4);
+    const Geometry expected = geometryFor(ownerWidth, ownerHeight);
+    const int32_t pageWidth = in.int32();
+    const int32_t pageHeight = in.int32();
+    const float savedScaleX = in.float32();
+    const float savedScaleY = in.float32();
+    if (in.ok() && (pageWidth != expected.width || pageHeight != expected.height || savedScaleX != expected.scaleX ||
+                    savedScaleY != expected.scaleY)) {
+        return in.fail("video size does not match the render size");
+    }
+    in.skip(static_cast<size_t>(kPageCount) * static_cast<size_t>(expected.width) *
+            static_cast<size_t>(expected.height));
+    if (!highResOnly) {
+        in.skip(static_cast<size_t>(kPageCount) * kClassicPageSize);
+    }
+    for (int role = 0; role < 3; ++role) {
+        const int32_t page = in.int32();
+        if (in.ok() && (page < 0 || page >= kPageCount)) {
+            return in.fail("page number out of range");
+        }
+    }
+    in.skip(2 + 3 * kPaletteBytes + 3 + 2 * kPaletteBytes);
+    const int32_t kind = in.int32();
+    const int32_t offset = in.int32();
+    if (in.ok() && !(kind == kNoSegment || kind == kPartSegment || kind == kSharedSegment)) {
+        return in.fail("polygon segment kind out of range");
+    }
+    if (in.ok() && offset != 0) {
+        return in.fail("polygon segment offset out of range");
+    }
+    return in.tag(qmsave::kVideoTag, "video");
+}
+
+void QmVideo::readState(qmsave::Reader& in)
+{
+    in.skip(4);
+    fadeMode = in.int32();
+    requestedPalette = in.uint16();
+    currentPalette = in.uint16();
+    fadeLevel = in.int32();
+    alternation = in.int32();
+    width = in.int32();
+    height = in.int32();
+    scaleX = in.float32();
+    scaleY = in.float32();
+    // Into the existing buffers: the interface keeps pointers to pages.
+    for (std::vector<uint8_t>& page : renderPages) {
+        if (const uint8_t* bytes = in.bytes(page.size())) {
+            std::copy(bytes, bytes + page.size(), page.begin());
+        }
+    }
+    if (!engine.owner.highResOnly) {
+        for (ClassicPage& page : classicPages) {
+            if (const uint8_t* bytes = in.bytes(page.size())) {
+                std::copy(bytes, bytes + page.size(), page.begin());
+            }
+        }
+    }
+    backPage = classicBackPageNumber = in.int32();
+    displayedPage = classicDisplayedPageNumber = in.int32();
+    workPage = classicWorkPageNumber = in.int32();
+    bgPalettePending = in.uint8();
+    useAltPalette = in.uint8();
+    readPalette(in, backgroundPalette);
+    readPalette(in, tPalette);
+    readPalette(in, pPalette);
+    reservedZero = in.uint8();
+    tPresent = in.uint8();
+    pPresent = in.uint8();
+    readPalette(in, displayPalette);
+    readPalette(in, fadeSource);
+    const int32_t kind = in.int32();
+    in.skip(4);
+    currentSegment = kind == kPartSegment ? &partPolygons : kind == kSharedSegment ? &sharedPolygons : nullptr;
+    in.skip(4);
 }

@@ -8,6 +8,11 @@
 class QmEngine;
 struct QmBmp;
 
+namespace qmsave {
+class Reader;
+class Writer;
+} // namespace qmsave
+
 // A 256-colour palette; entries are 0x00RRGGBB.
 using Palette = std::array<uint32_t, 256>;
 
@@ -54,6 +59,24 @@ public:
     ~QmVideo();
     QmVideo(const QmVideo&) = delete;
     QmVideo& operator=(const QmVideo&) = delete;
+
+    // The page size and scale the video takes for an owner's render size:
+    // the owner's width, and the height that keeps the classic aspect.
+    struct Geometry {
+        int32_t width;
+        int32_t height;
+        float scaleX;
+        float scaleY;
+    };
+    static Geometry geometryFor(int32_t ownerWidth, int32_t ownerHeight);
+
+    // The video's block of a save state. checkState walks a block without
+    // changing anything and fails the reader on a bad tag or range; readState
+    // applies a block that passed the check, for an owner already resized to
+    // the block's render size.
+    void writeState(qmsave::Writer& out) const;
+    void readState(qmsave::Reader& in);
+    static bool checkState(qmsave::Reader& in, int32_t ownerWidth, int32_t ownerHeight, bool highResOnly);
 
     // Drawing charges the running turn of the engine (QmEngine::spendWork)
     // for the pixels it walks, so that every unit costs about as much time as

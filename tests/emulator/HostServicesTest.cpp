@@ -76,3 +76,18 @@ TEST_F(HostServicesTest, EachCallReachesItsObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostServicesTexts, TheFrontEndsTextsAndTitleSizeAnswerOnceHandedOver)
+{
+    HostServices& services = HostServices::instance();
+    EXPECT_EQ(services.menuText("continue_text"), "continue_text");
+    services.setMenuTextSource([](const std::string& key) { return "text of " + key; }, [] { return 57; });
+    EXPECT_EQ(services.menuText("continue_text"), "text of continue_text");
+    EXPECT_EQ(services.titleFontSize(), 57);
+    services.setMenuTextSource(nullptr, nullptr);
+    EXPECT_EQ(services.menuText("continue_text"), "continue_text");
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "AchievementsScreen.h"
 
 #include "AchievementRecords.h"
+#include "QMMainMenu.h"
 #include "SettingsFixture.h"
 #include "StringsLoader.h"
 #include "TempDir.h"
@@ -62,16 +63,12 @@ protected:
         fs::remove("achievements");
         buildAchievementRecords();
         setMenuPointer({nullptr, [this] { ++cursorShown; }, nullptr});
-        AchievementsScreen::setExits({[this](const char* sound) { sounds.push_back(sound); },
-                                      [this] {
-                                          menu = CCLayer::node();
-                                          return menu;
-                                      }});
+        AchievementsScreen::setSoundPlayer([this](const char* sound) { sounds.push_back(sound); });
     }
 
     void TearDown() override
     {
-        AchievementsScreen::setExits({});
+        AchievementsScreen::setSoundPlayer(nullptr);
         setMenuPointer({});
         CCDirector::sharedDirector()->purgeDirector();
         view.reset();
@@ -123,7 +120,6 @@ protected:
     qmtest::SettingsFixture settingsFile;
     std::unique_ptr<CCHeadlessView> view;
     std::vector<std::string> sounds;
-    CCLayer* menu = nullptr;
     int cursorShown = 0;
     int baseline = 0;
 };
@@ -278,7 +274,6 @@ TEST_F(AchievementsScreenTest, BackShowsTheListAfterTheHighScoreOrReturnsToTheMa
         settings.setBoolForKey("isNewHighScore", c.newHighScore);
         settings.setBoolForKey("isFirstLaunch", false);
         sounds.clear();
-        menu = nullptr;
         cursorShown = 0;
 
         AchievementsScreen* screen = show();
@@ -306,7 +301,7 @@ TEST_F(AchievementsScreenTest, BackShowsTheListAfterTheHighScoreOrReturnsToTheMa
             EXPECT_TRUE(achievementRecords()[4]->newlyUnlocked);
             EXPECT_FALSE(settings.getBoolForKey("isFirstLaunch", false));
         } else {
-            EXPECT_EQ(shown, menu);
+            EXPECT_NE(dynamic_cast<QMMainMenu*>(shown), nullptr);
             for (const AchievementRecord* record : achievementRecords()) {
                 EXPECT_FALSE(record->newlyUnlocked) << record->key;
             }

@@ -290,7 +290,12 @@ TEST_F(GameStateTest, AfterADeathTheRememberedSlotIsLoadedWhenTheDeathIsOver)
     startRunning();
     state.rememberedSlot = 3;
     state.saveRequest.store(SaveRequest{-1, kSaveLoaded});
-    state.watcher.session[QmProgressWatcher::kDeathState] = 2;
+    // The loaded state's chapter is the part's, so reaching it keeps the slot.
+    state.loadedStateChapter = 2;
+    // A death in progress: the watcher keeps it while var 0xE3 stays 1.
+    vm().vars[0xE3] = 1;
+    state.watcher.setField(QmProgressWatcher::kPreviousE3, 1);
+    state.watcher.setField(QmProgressWatcher::kDeathState, 2);
 
     // Within 2 s of a new tip the input is blocked and the load kept.
     state.deathNoticeTime = clock.now - 1.0;
@@ -308,7 +313,8 @@ TEST_F(GameStateTest, AfterADeathTheRememberedSlotIsLoadedWhenTheDeathIsOver)
     state.update();
     EXPECT_EQ(traceIndex("load SAVE_03.DAT"), trace.size());
 
-    state.watcher.session[QmProgressWatcher::kDeathState] = 0;
+    vm().vars[0xE3] = 0;
+    state.watcher.setField(QmProgressWatcher::kDeathState, 0);
     state.update();
     EXPECT_LT(traceIndex("load SAVE_03.DAT"), trace.size());
 }
@@ -421,7 +427,7 @@ TEST_F(GameStateTest, EndOfTheGameWaitsForTheMusic)
     startRunning(16007);
     state.update();
     ASSERT_EQ(vm().currentPart, 16007);
-    state.watcher.session[QmProgressWatcher::kEndSequenceState] = 2;
+    state.watcher.setField(QmProgressWatcher::kEndSequenceState, 2);
     settings().setBoolForKey("comeFromVideoOptions", true);
 
     Qm_AudioMgr* manager = Qm_AudioMgr::instance();

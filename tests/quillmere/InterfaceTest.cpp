@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -220,20 +221,32 @@ TEST(CheckpointTable, ThirtySixDistinctChaptersEndedByMinusOne)
 
 // Chapter recording against the game state's progression record, which the
 // fixture clears; every test starts with a fresh interface, which forgets the
-// last tracked pair.
+// last tracked pair. Each progression write leaves "progression.dat" in the
+// game folder under the test's HOME.
 class Chapters : public ::testing::Test {
 protected:
     Chapters() : state(QmGameState::instance())
     {
         state.chapterBits = {0, 0};
         state.lastChapter = 1;
-        state.progressionWrites = 0;
+        state.gameStarted = true;
         interface = std::make_unique<CQmInterfaceEx>(800, kStartPart, 0, false);
+        progressionFile = QmGameState::gameFolder() + "/progression.dat";
+        std::filesystem::remove(progressionFile);
     }
-    ~Chapters() override { setTraceSink(nullptr); }
+    ~Chapters() override
+    {
+        setTraceSink(nullptr);
+        state.gameStarted = false;
+        std::filesystem::remove(progressionFile);
+    }
+
+    // Whether the progression was written since the last call.
+    bool progressionWritten() { return std::filesystem::remove(progressionFile); }
 
     QmGameState& state;
     std::unique_ptr<CQmInterfaceEx> interface;
+    std::string progressionFile;
 };
 
 TEST_F(Chapters, PairMapsToExactEntryElseFirstEntryOfThePartElseNothing)
@@ -250,16 +263,15 @@ TEST_F(Chapters, PairMapsToExactEntryElseFirstEntryOfThePartElseNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "part " << c.part << " position " << c.position);
         interface = std::make_unique<CQmInterfaceEx>(800, kStartPart, 0, false);
-        int writes = state.progressionWrites;
         interface->trackCheckpoint(c.part, c.position);
         EXPECT_EQ(interface->currentChapter, c.chapter);
         if (c.chapter < 0) {
             EXPECT_EQ(interface->chapterBits, (std::array<uint32_t, 2>{0, 0}));
-            EXPECT_EQ(state.progressionWrites, writes);
+            EXPECT_FALSE(progressionWritten());
         } else {
             EXPECT_TRUE(bitSet(interface->chapterBits, c.chapter));
             EXPECT_TRUE(bitSet(state.chapterBits, c.chapter));
-            EXPECT_EQ(state.progressionWrites, writes + 1);
+            EXPECT_TRUE(progressionWritten());
         }
     }
 }
@@ -267,13 +279,15 @@ TEST_F(Chapters, PairMapsToExactEntryElseFirstEntryOfThePartElseNothing)
 TEST_F(Chapters, SamePairTwiceRecordsOnceAndAChangeRecordsAgain)
 {
     interface->trackCheckpoint(16004, 37);
+    EXPECT_TRUE(progressionWritten());
     interface->trackCheckpoint(16004, 37);
-    EXPECT_EQ(state.progressionWrites, 1);
+    EXPECT_FALSE(progressionWritten());
     EXPECT_EQ(state.lastChapter, 15);
 
     interface->trackCheckpoint(16004, 38);
+    EXPECT_TRUE(progressionWritten());
     interface->trackCheckpoint(16004, 37);
-    EXPECT_EQ(state.progressionWrites, 3);
+    EXPECT_TRUE(progressionWritten());
     EXPECT_EQ(interface->currentChapter, 15);
     EXPECT_EQ(interface->chapterBits[0], 1u << 15 | 1u << 16);
 }
@@ -284,23 +298,30 @@ TEST_F(Chapters, ChapterZeroSetsOnlyTheInterfaceBitButWritesTheProgression)
     EXPECT_EQ(interface->currentChapter, 0);
     EXPECT_EQ(interface->chapterBits[0], 1u);
     EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{0, 0}));
-    EXPECT_EQ(state.progressionWrites, 1);
+    EXPECT_TRUE(progressionWritten());
 }
 
 TEST_F(Chapters, ReachChapterSetsBitsInBothWordsAndIgnoresNumbersOutsideThem)
 {
     interface->reachChapter(1);
-    interface->reachChapter(40);
-    EXPECT_EQ(interface->chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 8}));
-    EXPECT_TRUE(bitSet(state.chapterBits, 40));
-    EXPECT_EQ(state.lastChapter, 40);
-    EXPECT_EQ(state.progressionWrites, 2);
+    interface->reachChapter(35);
+    EXPECT_EQ(interface->chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 3}));
+    EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 3}));
+    EXPECT_EQ(state.lastChapter, 35);
+    EXPECT_TRUE(progressionWritten());
     EXPECT_EQ(interface->currentChapter, -1);
+
+    // The interface keeps 64 chapter bits, the progression chapters 0-35.
+    interface->reachChapter(40);
+    EXPECT_EQ(interface->chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 3 | 1u << 8}));
+    EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 3}));
+    EXPECT_EQ(state.lastChapter, 35);
+    EXPECT_TRUE(progressionWritten());
 
     interface->reachChapter(64);
     interface->reachChapter(-1);
-    EXPECT_EQ(interface->chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 8}));
-    EXPECT_EQ(state.progressionWrites, 2);
+    EXPECT_EQ(interface->chapterBits, (std::array<uint32_t, 2>{1u << 1, 1u << 3 | 1u << 8}));
+    EXPECT_FALSE(progressionWritten());
 }
 
 TEST_F(Chapters, NewGameAtTheLastTrackedPairStillRecordsItsChapter)
@@ -318,16 +339,16 @@ TEST_F(Chapters, NewGameAtTheLastTrackedPairStillRecordsItsChapter)
     interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false);
     interface->engine->runThreads();
     EXPECT_EQ(interface->currentChapter, 15);
-    EXPECT_EQ(state.progressionWrites, 1);
+    EXPECT_TRUE(progressionWritten());
 
     interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false);
     interface->engine->runThreads();
     EXPECT_EQ(interface->currentChapter, 15);
     EXPECT_TRUE(bitSet(interface->chapterBits, 15));
-    EXPECT_EQ(state.progressionWrites, 2);
+    EXPECT_TRUE(progressionWritten());
 
     interface->engine->runThreads();
-    EXPECT_EQ(state.progressionWrites, 2);
+    EXPECT_FALSE(progressionWritten());
 }
 
 TEST_F(Chapters, TraceNamesEveryRecordedChapter)

@@ -13,8 +13,9 @@
 
 namespace demo {
 
-// Writes the whole set: the game data into root/game, the on-screen controls
-// layouts and their pictures into root.
+// Writes the whole set into root/game, the start-up's splash pictures into
+// root/ressources/splash, and the on-screen controls layouts and their
+// pictures into root.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -54,6 +55,7 @@ void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
+void writeSplashPictures(const std::filesystem::path& root);
 void writeControls(const std::filesystem::path& root);
 
 } // namespace demo

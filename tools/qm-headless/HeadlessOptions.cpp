@@ -12,6 +12,7 @@ namespace {
 constexpr int kMaxFrames = 100000000;
 constexpr int kLastChapter = kChapterCount - 1;
 constexpr int kLastDifficulty = 2;
+constexpr int kLastSlot = 9;
 
 int parseNumber(std::string_view option, std::string_view text, int minimum, int maximum)
 {
@@ -22,6 +23,17 @@ int parseNumber(std::string_view option, std::string_view text, int minimum, int
                          std::to_string(maximum) + ", not \"" + std::string(text) + "\"");
     }
     return value;
+}
+
+// "N:SLOT": a frame and a slot.
+SaveAt parseSaveAt(std::string_view text)
+{
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        throw UsageError("--save-at wants FRAME:SLOT, not \"" + std::string(text) + "\"");
+    }
+    return {parseNumber("--save-at", text.substr(0, colon), 1, kMaxFrames),
+            parseNumber("--save-at", text.substr(colon + 1), 0, kLastSlot)};
 }
 
 // Every option of the runner: its name, the name of its value (empty for a
@@ -50,6 +62,8 @@ const OptionSpec kOptionSpecs[] = {
     {"--every", "N",
      [](HeadlessOptions& o, std::string_view v) { o.every = parseNumber("--every", v, 1, kMaxFrames); }},
     {"--trace", "", [](HeadlessOptions& o, std::string_view) { o.trace = true; }},
+    {"--save-at", "N:SLOT", [](HeadlessOptions& o, std::string_view v) { o.saveAt = parseSaveAt(v); }},
+    {"--load", "SLOT", [](HeadlessOptions& o, std::string_view v) { o.load = parseNumber("--load", v, 0, kLastSlot); }},
     {"--audio", "FILE.wav", [](HeadlessOptions& o, std::string_view v) { o.audio = std::string(v); }},
     {"--keys", "FILE", [](HeadlessOptions& o, std::string_view v) { o.keys = std::string(v); }},
 };

@@ -5,6 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+// A save to a slot (0-9) after the given displayed frame.
+struct SaveAt {
+    int frame;
+    int slot;
+};
+
 // The command line of qm-headless.
 struct HeadlessOptions {
     std::filesystem::path root;                // holds "game/"
@@ -16,6 +22,8 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> dump; // folder of the per-frame dumps
     int every = 1;                             // dump every N-th frame
     bool trace = false;                        // print one line per request
+    std::optional<SaveAt> saveAt;              // save to a slot after a frame
+    std::optional<int> load;                   // slot loaded before the first frame
     std::optional<std::filesystem::path> audio; // WAV file of the game's audio
     std::optional<std::filesystem::path> keys; // button words by frame
 };

@@ -1,5 +1,6 @@
 #include "audio/Qm_AudioPlayer.h"
 
+#include "QmLog.h"
 #include "audio/Qm_AudioMgr.h"
 
 #include "fmod_errors.h"
@@ -169,6 +170,13 @@ uint32_t Qm_AudioPlayer::position() const
 
 void Qm_AudioPlayer::setPosition(uint32_t ms)
 {
-    if (channel_ != nullptr)
-        exitOnFmodFailure(FMOD_Channel_SetPosition(channel_, ms, FMOD_TIMEUNIT_MS));
+    if (channel_ == nullptr)
+        return;
+    // A position past the end of the sound (a save state's) keeps the one the
+    // sound has; any other failure is fatal as for every other call.
+    const FMOD_RESULT result = FMOD_Channel_SetPosition(channel_, ms, FMOD_TIMEUNIT_MS);
+    if (result == FMOD_ERR_INVALID_POSITION)
+        qmLog("position %u ms is past the end of %s; kept where it is", ms, path_.c_str());
+    else
+        exitOnFmodFailure(result);
 }

@@ -1,5 +1,6 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game and the splash
-// pictures into DIR/ressources/splash.
+// qm-demo-data DIR: writes the demo data set into DIR/game, the splash
+// pictures into DIR/ressources/splash, and the on-screen controls layouts and
+// their pictures into DIR.
 #include "DemoData.h"
 
 #include <cstdio>

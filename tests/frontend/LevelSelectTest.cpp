@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -587,6 +588,34 @@ TEST_F(LevelSelectTest, AMissingChapterPictureIsStoodInForByAPlainOne)
     EXPECT_TRUE(select->rightArrow()->getIsVisible());
     // The slots now follow the stand-in's width.
     EXPECT_FLOAT_EQ(select->picture(1)->getPosition().x, 500 + 1.1f * QMSelectMode::kDefaultPictureWidth);
+}
+
+TEST_F(LevelSelectTest, TheDemoDataHoldsEveryPictureTheScreenAsksFor)
+{
+    for (const char* generated : {"thumbs", "ressources/items", "ressources/backgrounds"}) {
+        fs::remove_all(folder / generated);
+    }
+    const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + folder.path().string() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::pair<int, int> resolutions[] = {{1280, 1024}, {1920, 1080}, {1024, 768},
+                                               {2560, 1200}, {1280, 768},  {1680, 1050}};
+    for (const auto& [width, height] : resolutions) {
+        CCUserDefault::sharedUserDefault()->setIntegerForKey("resolutionWidth", width);
+        CCUserDefault::sharedUserDefault()->setIntegerForKey("resolutionHeight", height);
+        ASSERT_NE(open(1, bitsOf({1})), nullptr);
+    }
+    // Chapters 1 to 35 unlocked.
+    const Bits everything{~1u, 0xFu};
+    for (int chapter = 1; chapter <= 35; ++chapter) {
+        QMSelectMode* select = open(chapter, everything);
+        ASSERT_NE(select, nullptr);
+        EXPECT_NE(chapterIn(select, 0), 0) << "chapter " << chapter;
+        EXPECT_NE(select->backButton(), nullptr);
+        EXPECT_NE(select->leftArrow(), nullptr);
+    }
+    for (const std::string& line : logLines) {
+        EXPECT_EQ(line.find("cannot load"), std::string::npos) << line;
+    }
 }
 
 } // namespace

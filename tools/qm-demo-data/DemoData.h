@@ -13,7 +13,7 @@
 
 namespace demo {
 
-// Writes the whole set into root/game.
+// Writes the whole set into root/game, and the menu pictures beside it.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -53,5 +53,11 @@ void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
+// The level select's background, arrows, back button and chapter pictures,
+// under root/ressources and root/thumbs.
+void writeLevelSelectPictures(const std::filesystem::path& root);
+
+// Whether pixel (x, y) of the demo font's 16x16 cell of a byte code is ink.
+bool glyphInk(uint8_t code, int x, int y);
 
 } // namespace demo

@@ -1,5 +1,6 @@
 #include "ScreenLinks.h"
 
+#include "QMMainMenu.h"
 #include "QmLog.h"
 
 #include <utility>
@@ -48,6 +49,9 @@ void setEmuSceneFactory(ScreenFactory factory)
 
 cocos2d::CCLayer* makeMainMenuLayer()
 {
+    if (!links().mainMenu) {
+        return QMMainMenu::node();
+    }
     return makeLayer(links().mainMenu, "main menu");
 }
 

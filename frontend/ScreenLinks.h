@@ -18,8 +18,9 @@ using ScreenFactory = std::function<cocos2d::CCLayer*()>;
 void setMainMenuFactory(ScreenFactory factory);
 void setEmuSceneFactory(ScreenFactory factory);
 
-// A new main menu or in-game scene layer; null, with one log line, while
-// nothing is registered or when the factory fails.
+// A new main menu (QMMainMenu's own while no other factory is registered) or
+// in-game scene layer; null, with one log line, while no in-game scene is
+// registered or when a registered factory fails.
 cocos2d::CCLayer* makeMainMenuLayer();
 cocos2d::CCLayer* makeEmuSceneLayer();
 

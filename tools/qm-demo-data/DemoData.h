@@ -13,7 +13,8 @@
 
 namespace demo {
 
-// Writes the whole set into root/game, and the menu pictures beside it.
+// Writes the whole set into root/game, the start-up's splash pictures into
+// root/ressources/splash, and the menu pictures beside them.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -53,6 +54,7 @@ void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
+void writeSplashPictures(const std::filesystem::path& root);
 // The level select's background, arrows, back button and chapter pictures,
 // under root/ressources and root/thumbs.
 void writeLevelSelectPictures(const std::filesystem::path& root);

@@ -1,4 +1,6 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game.
+// qm-demo-data DIR: writes the demo data set into DIR/game, the splash
+// pictures into DIR/ressources/splash and the level select's pictures into
+// DIR/ressources and DIR/thumbs.
 #include "DemoData.h"
 
 #include <cstdio>

@@ -505,6 +505,14 @@ TEST_F(LevelSelectTest, StartingAChapterRequestsItsStartAndLeavesForTheGame)
         EXPECT_EQ(currentEmulatorHandler, &gameHandler) << "the game's scene keeps the handler role";
         CCUserDefault::sharedUserDefault()->setIntegerForKey("difficulty", 1);
     }
+
+    // Without stored bindings every key callback sits at code 0, and the
+    // early removal finds them there too.
+    settings.reset();
+    QMSelectMode* select = open(9, bitsOf({9}));
+    EXPECT_TRUE(keyHandlerTable().hasHandler(0));
+    select->startSelectedLevel(nullptr);
+    EXPECT_FALSE(keyHandlerTable().hasHandler(0));
 }
 
 TEST_F(LevelSelectTest, ClickingTheMiddlePictureStartsTheChapterTheCarouselMovesTo)
@@ -588,6 +596,21 @@ TEST_F(LevelSelectTest, AMissingChapterPictureIsStoodInForByAPlainOne)
     EXPECT_TRUE(select->rightArrow()->getIsVisible());
     // The slots now follow the stand-in's width.
     EXPECT_FLOAT_EQ(select->picture(1)->getPosition().x, 500 + 1.1f * QMSelectMode::kDefaultPictureWidth);
+}
+
+TEST_F(LevelSelectTest, WithoutItsBackgroundTheScreenIsLaidOutInTheWindow)
+{
+    fs::remove(folder / "ressources/backgrounds/qm_bg_mission_1280x960.png");
+    QMSelectMode* select = open(9, bitsOf({9, 12}));
+    ASSERT_NE(select, nullptr);
+    // The window, 1024 x 768, laid out 720 high from y 24.
+    EXPECT_EQ(select->backgroundWidth(), 1024);
+    EXPECT_EQ(select->backgroundHeight(), 720);
+    EXPECT_EQ(select->verticalOffset(), 24);
+    EXPECT_FLOAT_EQ(select->picture(1)->getPosition().x, 512 + 110);
+    select->slideToNext(nullptr);
+    frames(6);
+    EXPECT_EQ(select->currentChapter(), 12);
 }
 
 TEST_F(LevelSelectTest, TheDemoDataHoldsEveryPictureTheScreenAsksFor)

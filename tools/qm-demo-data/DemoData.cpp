@@ -14,6 +14,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeSounds(root);
     writeSplashPictures(root);
     writeControls(root);
+    writeLevelSelectPictures(root);
 }
 
 } // namespace demo

@@ -14,8 +14,8 @@
 namespace demo {
 
 // Writes the whole set into root/game, the start-up's splash pictures into
-// root/ressources/splash, and the on-screen controls layouts and their
-// pictures into root.
+// root/ressources/splash, the on-screen controls layouts and their pictures
+// into root, and the menu pictures under root/ressources and root/thumbs.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -57,5 +57,11 @@ void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
 void writeControls(const std::filesystem::path& root);
+// The level select's background, arrows, back button and chapter pictures,
+// under root/ressources and root/thumbs.
+void writeLevelSelectPictures(const std::filesystem::path& root);
+
+// Whether pixel (x, y) of the demo font's 16x16 cell of a byte code is ink.
+bool glyphInk(uint8_t code, int x, int y);
 
 } // namespace demo

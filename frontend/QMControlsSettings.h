@@ -83,6 +83,7 @@ public:
     cocos2d::CCMenuItem* rightArrow() const { return rightArrow_; }
     cocos2d::CCLabelTTF* titleLabel() const { return title_; }
     int32_t captureButton() const { return captureButton_; }
+    cocos2d::CCMenuItemLabel* captureItem() const { return captureItem_; }
     bool keysRegistered() const { return keysRegistered_; }
 
 private:

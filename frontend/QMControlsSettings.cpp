@@ -577,7 +577,7 @@ void QMControlsSettings::restoreCaptureItem()
 void QMControlsSettings::startButtonCapture(int32_t button, CCMenuItemLabel* item)
 {
     CCApplication* application = CCApplication::sharedApplication();
-    if (application == nullptr || item == nullptr) {
+    if (application == nullptr) {
         return;
     }
     if (application->isCapturing()) {
@@ -589,7 +589,8 @@ void QMControlsSettings::startButtonCapture(int32_t button, CCMenuItemLabel* ite
         }
     }
     const std::string kind = usedKind();
-    if (kind != kKeyboard && kind != kPad) {
+    // The touch kind captures nothing, and its keys stay.
+    if ((kind != kKeyboard && kind != kPad) || item == nullptr) {
         return;
     }
     unregisterKeyCallbacks();

@@ -303,6 +303,11 @@ TEST_F(ControlsScreenTest, CaptureStartsCancelsMovesAndCompletes)
     EXPECT_FALSE(keyHandlerTable().hasHandler(VK_CONTROL));
     tick(0.25f);
     EXPECT_EQ(textOf(screen->valueItem(Row::kUpRow)), "T-press_a_key") << "still waiting";
+    // A joystick's menu path cannot move or activate anything meanwhile.
+    screen->selectNext();
+    screen->activateSelected();
+    EXPECT_EQ(screen->selectionIndex(), QMControlsSettings::kKindIndex);
+    EXPECT_EQ(store().getStringForKey("usedController", ""), "keyboard");
 
     // Cancelled by the same row; the poll brings the keys back.
     screen->onUpRow(nullptr);
@@ -483,6 +488,29 @@ TEST_F(ControlsScreenTest, CodesOutsideTheKeyTableAreNeverRegistered)
     EXPECT_FALSE(keyHandlerTable().hasHandler(kKeyW));
     EXPECT_FALSE(keyHandlerTable().hasHandler(255));
     EXPECT_TRUE(keyHandlerTable().hasHandler(VK_DOWN));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlsScreenTest, WideWindowsShrinkTheTexts)
+{
+    int32_t band = 0;
+    const float tiny = static_cast<float>(tinyFontSize(band));
+    const struct {
+        int width;
+        int height;
+        float shrink;
+    } cases[] = {{1280, 960, 0}, {1280, 801, 0}, {1280, 800, 4}, {1280, 601, 4}, {1280, 600, 7}};
+    for (const auto& c : cases) {
+        store().setIntegerForKey("resolutionWidth", c.width);
+        store().setIntegerForKey("resolutionHeight", c.height);
+        QMControlsSettings* screen = show("keyboard");
+        EXPECT_EQ(screen->titleLabel()->getFontSize(), tiny - c.shrink) << c.width << "x" << c.height;
+        auto* value = static_cast<CCMenuItemLabel*>(screen->valueItem(Row::kUpRow));
+        EXPECT_EQ(static_cast<CCLabelTTF*>(value->getLabel())->getFontSize(), tiny - c.shrink - 4);
+    }
 }
 
 } // namespace

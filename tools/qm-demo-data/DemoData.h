@@ -14,7 +14,7 @@
 namespace demo {
 
 // Writes the whole set into root/game, and the start-up's splash pictures
-// into root/ressources/splash.
+// and the menu pictures into root/ressources.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -55,5 +55,7 @@ void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
+// The controls screen's help pictures and kind arrows, into root/ressources.
+void writeControlsPictures(const std::filesystem::path& root);
 
 } // namespace demo

@@ -13,7 +13,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeSpecialPalettes(root);
     writeSounds(root);
     writeSplashPictures(root);
-    writeControlsPictures(root);
+    writeControlsScreenPictures(root);
 }
 
 } // namespace demo

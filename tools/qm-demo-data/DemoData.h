@@ -56,6 +56,6 @@ void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
 // The controls screen's help pictures and kind arrows, into root/ressources.
-void writeControlsPictures(const std::filesystem::path& root);
+void writeControlsScreenPictures(const std::filesystem::path& root);
 
 } // namespace demo

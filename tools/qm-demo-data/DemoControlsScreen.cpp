@@ -123,7 +123,7 @@ qmdata::Bytes arrowPicture(bool right)
 
 } // namespace
 
-void writeControlsPictures(const std::filesystem::path& root)
+void writeControlsScreenPictures(const std::filesystem::path& root)
 {
     const std::filesystem::path backgrounds = root / "ressources" / "backgrounds";
     for (int height : kHelpHeights) {

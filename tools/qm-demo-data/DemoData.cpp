@@ -13,6 +13,8 @@ void writeDemoData(const std::filesystem::path& root)
     writeSpecialPalettes(root);
     writeSounds(root);
     writeSplashPictures(root);
+    writeControls(root);
+    writeLevelSelectPictures(root);
     writeControlsScreenPictures(root);
 }
 

@@ -15,6 +15,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeSplashPictures(root);
     writeControls(root);
     writeLevelSelectPictures(root);
+    writeControlsScreenPictures(root);
 }
 
 } // namespace demo

@@ -56,6 +56,8 @@ void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
+// The controls screen's help pictures and kind arrows, into root/ressources.
+void writeControlsScreenPictures(const std::filesystem::path& root);
 void writeControls(const std::filesystem::path& root);
 // The level select's background, arrows, back button and chapter pictures,
 // under root/ressources and root/thumbs.

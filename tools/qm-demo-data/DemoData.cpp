@@ -12,6 +12,9 @@ void writeDemoData(const std::filesystem::path& root)
     writeBackgrounds(root);
     writeSpecialPalettes(root);
     writeSounds(root);
+    writeSplashPictures(root);
+    writeControls(root);
+    writeLevelSelectPictures(root);
 }
 
 } // namespace demo

@@ -1,4 +1,7 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game.
+// qm-demo-data DIR: writes the demo data set into DIR/game, the splash
+// pictures into DIR/ressources/splash, the on-screen controls layouts and
+// their pictures into DIR, and the level select's pictures into
+// DIR/ressources and DIR/thumbs.
 #include "DemoData.h"
 
 #include <cstdio>

@@ -1,0 +1,38 @@
+#pragma once
+
+// What screens reach of each other and of the shared menu sounds without
+// depending on one another's code: the main menu, the in-game scene and the
+// owner of the menu sound players register here at start-up; a screen that
+// leaves for one of them asks here for a new layer, and plays the sounds here.
+// Main thread only.
+
+#include <functional>
+
+namespace cocos2d {
+class CCLayer;
+}
+
+// Builds a screen's layer (its node factory): autoreleased, null on failure.
+using ScreenFactory = std::function<cocos2d::CCLayer*()>;
+
+void setMainMenuFactory(ScreenFactory factory);
+void setEmuSceneFactory(ScreenFactory factory);
+
+// A new main menu (QMMainMenu's own while no other factory is registered) or
+// in-game scene layer; null, with one log line, while no in-game scene is
+// registered or when a registered factory fails.
+cocos2d::CCLayer* makeMainMenuLayer();
+cocos2d::CCLayer* makeEmuSceneLayer();
+
+// The menu sound players the main menu creates and every screen plays; a
+// missing entry does nothing.
+struct MenuSoundHooks {
+    std::function<void()> playClick;
+    std::function<void()> playBack;
+    std::function<void()> stopMenuMusic;
+};
+void setMenuSoundHooks(MenuSoundHooks hooks);
+
+void playClickSound();
+void playBackSound();
+void stopMenuMusic();

@@ -178,6 +178,8 @@ bool EmulatorHost::claimStop()
 
 void EmulatorHost::clearLiveInput()
 {
+    keyboardButtons.store(0);
+    padButtons.store(0);
     liveButtons.store(0);
     std::lock_guard<std::mutex> lock(touchLock);
     touches.clear();

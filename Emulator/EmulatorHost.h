@@ -155,6 +155,13 @@ public:
     std::atomic<bool> inputSeen{false};
     InputRecord snapshot;
     std::atomic<uint32_t> liveButtons{0};
+    // The live word's two sources, written on the main thread: the keys held
+    // on the keyboard (and mouse buttons) and the joystick's state. Each is
+    // changed without disturbing the other; the live word is their union.
+    std::atomic<uint32_t> keyboardButtons{0};
+    std::atomic<uint32_t> padButtons{0};
+    // Stores the union of the two sources into the live word (one store).
+    void publishButtons() { liveButtons.store(keyboardButtons.load() | padButtons.load()); }
     std::mutex touchLock;
     std::map<int32_t, TouchPoint> touches;
     // The touch whose position is the pointer; 0 = none.

@@ -1,7 +1,10 @@
 #include "ShellParts.h"
 
+#include "BindingCapture.h"
+#include "CCApplication.h"
 #include "CCDirector.h"
 #include "EmulatorHost.h"
+#include "KeyHandlerTable.h"
 #include "QmMainThreadQueue.h"
 #include "ScreenRenderer.h"
 
@@ -58,4 +61,21 @@ void setShellParts(ShellParts* parts)
 ShellParts& shellParts()
 {
     return *registeredParts;
+}
+
+bool ProgramShellParts::captureKeyboardBinding(const MSG& message)
+{
+    CCApplication* application = CCApplication::sharedApplication();
+    return application != nullptr && ::captureKeyboardBinding(message, application->keyCapture);
+}
+
+void ProgramShellParts::handleKeyMessage(const MSG& message, bool gameMode)
+{
+    keyHandlerTable().handleMessage(message, gameMode);
+}
+
+bool ProgramShellParts::capturePadBinding(const SDL_Event& event)
+{
+    CCApplication* application = CCApplication::sharedApplication();
+    return application != nullptr && ::capturePadBinding(event, application->padCapture);
 }

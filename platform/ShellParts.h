@@ -77,7 +77,7 @@ public:
 };
 
 // The process's own parts: the emulator host, the screen renderer, the
-// director.
+// director, the binding captures and the menu key table.
 class ProgramShellParts : public ShellParts {
 public:
     void directorMainLoop() override;
@@ -88,6 +88,9 @@ public:
     void onLeaveGameMode() override;
     bool drawEmulatorFrame() override;
     void onGLContextLost() override;
+    bool captureKeyboardBinding(const MSG& message) override;
+    void handleKeyMessage(const MSG& message, bool gameMode) override;
+    bool capturePadBinding(const SDL_Event& event) override;
 };
 
 // The registered parts (not owned); null restores the program's own.

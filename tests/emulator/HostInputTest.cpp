@@ -260,13 +260,25 @@ TEST_F(HostInput, InTheRunModesThatEndAtInputATouchOrAButtonEndsTheRunTenFramesO
 
 TEST(ButtonNameTest, EachBitHasItsSettingsNameAndOtherValuesNone)
 {
-    EXPECT_STREQ(buttonName(PadUp), "pad_up");
-    EXPECT_STREQ(buttonName(PadRight), "pad_right");
-    EXPECT_STREQ(buttonName(BtnA), "btn_a");
-    EXPECT_STREQ(buttonName(BtnStart), "btn_start");
-    EXPECT_STREQ(buttonName(BtnHd), "btn_hd");
-    EXPECT_STREQ(buttonName(0x10), "");
-    EXPECT_STREQ(buttonName(BtnA | BtnB), "");
+    const std::pair<uint32_t, const char*> named[] = {
+        {PadUp, "pad_up"},       {PadDown, "pad_down"}, {PadLeft, "pad_left"},   {PadRight, "pad_right"},
+        {BtnA, "btn_a"},         {BtnB, "btn_b"},       {BtnC, "btn_c"},         {BtnD, "btn_d"},
+        {BtnStart, "btn_start"}, {BtnCoin, "btn_coin"}, {BtnPause, "btn_pause"}, {BtnHd, "btn_hd"},
+    };
+    uint32_t namedBits = 0;
+    for (const auto& [bit, name] : named) {
+        EXPECT_STREQ(buttonName(bit), name) << std::hex << bit;
+        namedBits |= bit;
+    }
+    for (int shift = 0; shift < 32; ++shift) {
+        const uint32_t bit = uint32_t(1) << shift;
+        if ((namedBits & bit) == 0) {
+            EXPECT_STREQ(buttonName(bit), "") << std::hex << bit;
+        }
+    }
+    for (uint32_t other : {0u, uint32_t(BtnA | BtnB), uint32_t(PadUp | PadRight), 0xFFFFFFFFu}) {
+        EXPECT_STREQ(buttonName(other), "") << std::hex << other;
+    }
 }
 
 } // namespace

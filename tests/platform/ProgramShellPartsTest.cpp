@@ -1,0 +1,65 @@
+// The program's own shell parts hand window messages to the binding capture
+// that the application has pending and to the menu key table.
+#include "CCApplication.h"
+#include "CCUserDefault.h"
+#include "HostInput.h"
+#include "KeyHandlerTable.h"
+#include "ShellParts.h"
+#include "VostraMethod.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Receiver {
+    int fired = 0;
+    void onKey() { ++fired; }
+};
+
+MSG keyDown(WPARAM key)
+{
+    MSG message{};
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    return message;
+}
+
+class ProgramShellPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetSettings(); }
+    void TearDown() override { resetSettings(); }
+    static void resetSettings()
+    {
+        cocos2d::CCUserDefault::sharedUserDefault();
+        const std::string path = cocos2d::CCUserDefault::getXMLFilePath();
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+
+    ProgramShellParts parts;
+};
+
+TEST_F(ProgramShellPartsTest, APendingKeyboardCaptureTakesTheKeyAsTheButtonsBinding)
+{
+    EXPECT_FALSE(parts.captureKeyboardBinding(keyDown('Q'))) << "no application, no capture";
+    CCApplication application;
+    application.setKeyCapture(BtnA);
+    EXPECT_TRUE(parts.captureKeyboardBinding(keyDown('Q')));
+    EXPECT_EQ(cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey("btn_a_keyboard", 0), 'Q');
+    EXPECT_EQ(application.keyCapture, 0);
+}
+
+TEST_F(ProgramShellPartsTest, KeyMessagesReachTheMenuKeyTable)
+{
+    Receiver receiver;
+    cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("pad_up_keyboard", VK_UP);
+    keyHandlerTable().putHandler("pad_up_keyboard", Vostra::method(&receiver, &Receiver::onKey));
+    parts.handleKeyMessage(keyDown(VK_UP), false);
+    EXPECT_EQ(receiver.fired, 1);
+    keyHandlerTable().removeHandler("pad_up_keyboard");
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "QMCreditsSection.h"
 
 #include "CCUserDefault.h"
+#include "KeyHandlerTable.h"
 #include "MenuSounds.h"
 #include "QMMainMenu.h"
 #include "QmLog.h"
@@ -24,6 +25,9 @@ constexpr int32_t kFontReduction = 6;
 constexpr const char* kCreditsFolder = "credits/Win32";
 constexpr char kHeadingMark = '#';
 constexpr ccColor3B kHeadingColour{64, 148, 64};
+
+// The binding whose virtual-key code the action key is stored at.
+constexpr const char* kActionKey = "btn_a_keyboard";
 
 constexpr const char* kBackPicture = "qm_back";
 constexpr float kBackButtonScale = 0.25f;
@@ -143,11 +147,13 @@ bool QMCreditsSection::init()
 
 void QMCreditsSection::onEnterTransitionDidFinish()
 {
+    keyHandlerTable().putHandler(kActionKey, Vostra::method(this, &QMCreditsSection::onActionKey));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMCreditsSection::onExit()
 {
+    keyHandlerTable().removeHandler(kActionKey);
     CCLayer::onExit();
 }
 

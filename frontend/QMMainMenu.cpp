@@ -2,6 +2,7 @@
 
 #include "CCApplication.h"
 #include "CCUserDefault.h"
+#include "KeyHandlerTable.h"
 #include "MenuSounds.h"
 #include "QMCreditsSection.h"
 #include "QmLog.h"
@@ -21,6 +22,10 @@ constexpr const char* kBackgroundBase = "qm_bg_ppal";
 constexpr int32_t kDefaultResolutionWidth = 1024;
 constexpr int32_t kDefaultResolutionHeight = 768;
 constexpr const char* kFirstLaunchKey = "isFirstLaunch";
+// The bindings whose virtual-key codes the menu's keys are stored at.
+constexpr const char* kPadUpKey = "pad_up_keyboard";
+constexpr const char* kPadDownKey = "pad_down_keyboard";
+constexpr const char* kActionKey = "btn_a_keyboard";
 
 constexpr const char* kMainButtonPicture = "qm_main_button";
 constexpr const char* kSocialPicture = "qm_facebook";
@@ -180,11 +185,19 @@ CCMenuItemLabel* QMMainMenu::makeLabel(std::size_t index)
 void QMMainMenu::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
+    KeyHandlerTable& keys = keyHandlerTable();
+    keys.putHandler(kPadDownKey, Vostra::method(this, &QMMainMenu::selectNext));
+    keys.putHandler(kPadUpKey, Vostra::method(this, &QMMainMenu::selectPrevious));
+    keys.putHandler(kActionKey, Vostra::method(this, &QMMainMenu::activateSelected));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMMainMenu::onExit()
 {
+    KeyHandlerTable& keys = keyHandlerTable();
+    keys.removeHandler(kPadDownKey);
+    keys.removeHandler(kPadUpKey);
+    keys.removeHandler(kActionKey);
     CCLayer::onExit();
 }
 

@@ -1,4 +1,5 @@
 #include "CCApplication.h"
+#include "KeyHandlerTable.h"
 #include "MenuScreenFixture.h"
 #include "QMCreditsSection.h"
 #include "QMMainMenu.h"
@@ -181,6 +182,45 @@ TEST_F(MainMenuTest, KeysWrapOverPlaySettingsQuitAndCreditsAndThePointerFollows)
         EXPECT_EQ(menu->selectedIndex(), step.index);
         EXPECT_EQ(warps, std::vector<Warp>{step.warp}) << "index " << step.index;
     }
+}
+
+TEST_F(MainMenuTest, TheBoundKeysReachTheScreenOnStageOnly)
+{
+    constexpr int kUp = 38, kDown = 40, kAction = 13;
+    settings()->setIntegerForKey("pad_up_keyboard", kUp);
+    settings()->setIntegerForKey("pad_down_keyboard", kDown);
+    settings()->setIntegerForKey("btn_a_keyboard", kAction);
+    KeyHandlerTable& keys = keyHandlerTable();
+    const auto press = [&keys](int code) {
+        for (UINT kind : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+            MSG message{};
+            message.message = kind;
+            message.wParam = static_cast<WPARAM>(code);
+            keys.handleMessage(message, false);
+        }
+    };
+    QMMainMenu* menu = QMMainMenu::node();
+    changeScene(menu, true);
+    EXPECT_FALSE(keys.hasHandler(kDown)) << "not before the menu is on stage";
+    frame();
+    press(kDown);
+    EXPECT_EQ(menu->selectedIndex(), 1);
+    press(kUp);
+    press(kUp);
+    EXPECT_EQ(menu->selectedIndex(), 3);
+    press(kAction);
+    frame();
+    auto* credits = dynamic_cast<QMCreditsSection*>(runningLayer());
+    ASSERT_NE(credits, nullptr);
+    EXPECT_FALSE(keys.hasHandler(kUp));
+    EXPECT_FALSE(keys.hasHandler(kDown));
+    EXPECT_FALSE(credits->getIsKeypadEnabled()) << "the back key does nothing in the credits";
+    press(kAction);
+    frame();
+    EXPECT_NE(dynamic_cast<QMMainMenu*>(runningLayer()), nullptr) << "the action key leaves the credits";
+    EXPECT_TRUE(keys.hasHandler(kDown));
+    CCDirector::sharedDirector()->purgeDirector();
+    EXPECT_FALSE(keys.hasHandler(kUp) || keys.hasHandler(kDown) || keys.hasHandler(kAction));
 }
 
 TEST_F(MainMenuTest, ItemsChangeTheSceneAtTheNextFrame)

@@ -227,6 +227,14 @@ void setMenuPointer(MenuPointer pointer)
     menuPointer() = std::move(pointer);
 }
 
+void setMenuPointerVisible(bool visible)
+{
+    const std::function<void()>& cursor = visible ? menuPointer().showCursor : menuPointer().hideCursor;
+    if (cursor) {
+        cursor();
+    }
+}
+
 void warpCursorToNode(CCNode* node)
 {
     if (node == nullptr) {
@@ -249,9 +257,6 @@ void changeScene(CCLayer* layer, bool menuScreen)
 {
     CCScene* scene = CCScene::node();
     scene->addChild(layer);
-    const std::function<void()>& cursor = menuScreen ? menuPointer().showCursor : menuPointer().hideCursor;
-    if (cursor) {
-        cursor();
-    }
+    setMenuPointerVisible(menuScreen);
     CCDirector::sharedDirector()->replaceScene(scene);
 }

@@ -13,8 +13,8 @@
 
 namespace demo {
 
-// Writes the whole set into root/game, and what the menu screens open into
-// root/ressources and root/credits.
+// Writes the whole set into root/game, and what the start-up and the menu
+// screens open into root/ressources and root/credits.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -55,5 +55,6 @@ void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeMenuScreens(const std::filesystem::path& root);
+void writeSplashPictures(const std::filesystem::path& root);
 
 } // namespace demo

@@ -1,5 +1,5 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game, and what the menu
-// screens open into DIR/ressources and DIR/credits.
+// qm-demo-data DIR: writes the demo data set into DIR/game, and what the
+// start-up and the menu screens open into DIR/ressources and DIR/credits.
 #include "DemoData.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "MenuSounds.h"
 
+#include "ScreenLinks.h"
 #include "audio/AudioMgr.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
@@ -57,6 +58,12 @@ void createMenuSoundPlayers()
         manager->removePlayer(player);
         *sound.player = player;
     }
+    setMenuSoundHooks({[] { playFromBeginning(clickSoundPlayer); }, [] { playFromBeginning(backSoundPlayer); },
+                       [] {
+                           if (menuMusicPlayer != nullptr) {
+                               menuMusicPlayer->stop();
+                           }
+                       }});
 }
 
 void playFromBeginning(AudioPlayer* player)

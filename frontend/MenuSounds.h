@@ -17,7 +17,8 @@ extern AudioPlayer* resetSoundPlayer;
 
 // Creates the four players, in that order, when they do not exist yet: each
 // from its file "./game/OGG/<name>.ogg", at 44100 Hz, the music looping, each
-// taken off the manager's list at once.
+// taken off the manager's list at once. The other screens then reach them
+// through the screen links' menu sound hooks.
 void createMenuSoundPlayers();
 
 // Plays the player's sound from its beginning: a player that is still playing

@@ -5,7 +5,7 @@
 #include "MenuSounds.h"
 #include "QMMainMenu.h"
 #include "QmLog.h"
-#include "ScreenFactories.h"
+#include "ScreenLinks.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -176,7 +176,7 @@ void QMCreditsSection::back()
 
     if (settings()->getBoolForKey("comeFromEmuScene", false)) {
         settings()->setBoolForKey("comeFromEmuScene", false);
-        if (CCLayer* game = makeRegisteredScreen(ScreenKind::InGame)) {
+        if (CCLayer* game = makeEmuSceneLayer()) {
             settings()->setBoolForKey("comeFromVideoOptions", true);
             changeScene(game, false);
             return;

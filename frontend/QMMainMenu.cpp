@@ -5,8 +5,9 @@
 #include "KeyHandlerTable.h"
 #include "MenuSounds.h"
 #include "QMCreditsSection.h"
+#include "QMSelectMode.h"
 #include "QmLog.h"
-#include "ScreenFactories.h"
+#include "ScreenLinks.h"
 #include "StringsLoader.h"
 
 #include "shellapi.h"
@@ -233,13 +234,13 @@ void QMMainMenu::onPlay(CCObject*)
 {
     settings()->setBoolForKey(kFirstLaunchKey, true);
     playFromBeginning(clickSoundPlayer);
-    openMenuScreen(makeRegisteredScreen(ScreenKind::LevelSelect));
+    openMenuScreen(QMSelectMode::node());
 }
 
 void QMMainMenu::onSettings(CCObject*)
 {
     playFromBeginning(clickSoundPlayer);
-    openMenuScreen(makeRegisteredScreen(ScreenKind::Settings));
+    openMenuScreen(makeSettingsLayer());
 }
 
 void QMMainMenu::onCredits(CCObject*)

@@ -1,7 +1,7 @@
 #include "MenuScreenFixture.h"
 #include "QMCreditsSection.h"
 #include "QMMainMenu.h"
-#include "ScreenFactories.h"
+#include "ScreenLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ protected:
     }
     void TearDown() override
     {
-        registerScreenMaker(ScreenKind::InGame, nullptr);
+        setEmuSceneFactory(nullptr);
+        setMenuSoundHooks({});
         MenuScreenTest::TearDown();
     }
 
@@ -180,7 +181,7 @@ TEST_F(CreditsTest, BackLeavesOnceForTheMainMenuOrTheRunningChapter)
     };
     for (const Case& c : cases) {
         auto* game = new CCLayer();
-        registerScreenMaker(ScreenKind::InGame, c.gameRegistered ? ScreenMaker([game] { return game; }) : nullptr);
+        setEmuSceneFactory(c.gameRegistered ? ScreenFactory([game] { return game; }) : nullptr);
         settings()->setBoolForKey("comeFromEmuScene", c.fromGame);
         settings()->setBoolForKey("comeFromVideoOptions", false);
         settings()->setBoolForKey("isFirstLaunch", true);

@@ -3,7 +3,8 @@
 #include "MenuScreenFixture.h"
 #include "QMCreditsSection.h"
 #include "QMMainMenu.h"
-#include "ScreenFactories.h"
+#include "QMSelectMode.h"
+#include "ScreenLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ protected:
     }
     void TearDown() override
     {
-        registerScreenMaker(ScreenKind::LevelSelect, nullptr);
-        registerScreenMaker(ScreenKind::Settings, nullptr);
+        setSettingsFactory(nullptr);
+        setMenuSoundHooks({});
         CCDirector::sharedDirector()->setEndHook(nullptr);
         MenuScreenTest::TearDown();
     }
@@ -106,6 +107,14 @@ TEST_F(MainMenuTest, ThePlayersAreMadeOnceAndTheFlagStartsTheMusic)
     Lines createdAndPlayed = created;
     createdAndPlayed.push_back(music + " play");
     EXPECT_EQ(audio.log, createdAndPlayed);
+
+    // The other screens reach the players through the screen links.
+    audio.log.clear();
+    playClickSound();
+    playBackSound();
+    stopMenuMusic();
+    EXPECT_EQ(audio.log, (Lines{"./game/OGG/menu_option_click.ogg play", "./game/OGG/menu_option_back.ogg play",
+                                music + " stop"}));
 }
 
 TEST_F(MainMenuTest, ButtonsStandByTheHeightOfTheBackground)
@@ -225,10 +234,8 @@ TEST_F(MainMenuTest, TheBoundKeysReachTheScreenOnStageOnly)
 
 TEST_F(MainMenuTest, ItemsChangeTheSceneAtTheNextFrame)
 {
-    auto* levelSelect = new CCLayer();
     auto* settingsScreen = new CCLayer();
-    registerScreenMaker(ScreenKind::LevelSelect, [levelSelect] { return levelSelect; });
-    registerScreenMaker(ScreenKind::Settings, [settingsScreen] { return settingsScreen; });
+    setSettingsFactory([settingsScreen] { return settingsScreen; });
     const std::string click = "./game/OGG/menu_option_click.ogg play";
     struct Case {
         const char* what;
@@ -263,14 +270,13 @@ TEST_F(MainMenuTest, ItemsChangeTheSceneAtTheNextFrame)
         frame();
         CCNode* next = runningLayer();
         if (c.selection < 0) {
-            EXPECT_EQ(next, levelSelect) << c.what;
+            EXPECT_NE(dynamic_cast<QMSelectMode*>(next), nullptr) << c.what;
         } else if (c.selection == 1) {
             EXPECT_EQ(next, settingsScreen) << c.what;
         } else {
             EXPECT_NE(dynamic_cast<QMCreditsSection*>(next), nullptr) << c.what;
         }
     }
-    levelSelect->release();
     settingsScreen->release();
 }
 
@@ -279,10 +285,9 @@ TEST_F(MainMenuTest, AScreenThatDoesNotExistYetLeavesTheMenuShowing)
     QMMainMenu* menu = show(enter(false));
     logLines.clear();
     menu->onSettings(nullptr);
-    menu->onPlay(nullptr);
     frame();
     EXPECT_EQ(runningLayer(), menu);
-    EXPECT_EQ(logLines, (Lines{"the settings screen is not available", "the level select screen is not available"}));
+    EXPECT_EQ(logLines, Lines{"cannot build the settings screen"});
 }
 
 TEST_F(MainMenuTest, TheBackKeyEndsTheDirectorOnceAndQuitAsksTheLoopToEnd)

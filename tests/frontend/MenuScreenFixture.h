@@ -8,6 +8,7 @@
 #include "MenuSounds.h"
 #include "MenuToolkit.h"
 #include "QmLog.h"
+#include "ScreenLinks.h"
 #include "SettingsFixture.h"
 #include "StringsLoader.h"
 #include "TempDir.h"
@@ -125,6 +126,7 @@ protected:
         view.reset();
         forgetMenuSoundPlayers();
         setMenuAudioManager(nullptr);
+        setMenuSoundHooks({});
         setMenuPointer({});
         setLogSink(nullptr);
         cocos2d::CCFileUtils::setResourcePath("");

@@ -10,6 +10,7 @@
 #include "StringsLoader.h"
 
 #include "MenuScreenFixture.h"
+#include "ScreenLinks.h"
 #include "SettingsFixture.h"
 #include "SimpleAudioEngine.h"
 #include "TempDir.h"
@@ -193,6 +194,7 @@ protected:
         achievementRecords().clear();
         forgetMenuSoundPlayers();
         setMenuAudioManager(nullptr);
+        setMenuSoundHooks({});
         EXPECT_EQ(CCObject::liveObjectCount(), baseline) << "engine objects left alive";
     }
 

@@ -14,6 +14,8 @@ void writeDemoData(const std::filesystem::path& root)
     writeSounds(root);
     writeMenuScreens(root);
     writeSplashPictures(root);
+    writeControls(root);
+    writeLevelSelectPictures(root);
 }
 
 } // namespace demo

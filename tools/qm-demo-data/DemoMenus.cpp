@@ -1,5 +1,6 @@
 // What the main menu and the credits open: the menu background in each of
-// the six aspect-ratio sizes, the buttons with their rollover pictures, the
+// the six aspect-ratio sizes, the buttons with their rollover pictures (the
+// back button is the level select's), the
 // menu music and the three menu sounds, and the credits text in the five
 // menu languages.
 #include "DemoData.h"
@@ -68,7 +69,6 @@ constexpr ItemLook kItems[] = {
     {"qm_main_button", 320, 64, {0.18f, 0.36f, 0.30f}},
     {"qm_credits", 128, 48, {0.30f, 0.26f, 0.44f}},
     {"qm_facebook", 64, 64, {0.23f, 0.35f, 0.60f}},
-    {"qm_back", 256, 128, {0.46f, 0.24f, 0.22f}},
 };
 
 // A rounded panel with a light rim; the rollover picture is brighter.

@@ -1,5 +1,7 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game, and what the
-// start-up and the menu screens open into DIR/ressources and DIR/credits.
+// qm-demo-data DIR: writes the demo data set into DIR/game, the splash
+// pictures into DIR/ressources/splash, the on-screen controls layouts and
+// their pictures into DIR, the menus' pictures into DIR/ressources and
+// DIR/thumbs, and the credits texts into DIR/credits.
 #include "DemoData.h"
 
 #include <cstdio>

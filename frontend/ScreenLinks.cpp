@@ -10,6 +10,7 @@ namespace {
 struct Links {
     ScreenFactory mainMenu;
     ScreenFactory emuScene;
+    ScreenFactory settings;
     MenuSoundHooks sounds;
 };
 
@@ -47,6 +48,11 @@ void setEmuSceneFactory(ScreenFactory factory)
     links().emuScene = std::move(factory);
 }
 
+void setSettingsFactory(ScreenFactory factory)
+{
+    links().settings = std::move(factory);
+}
+
 cocos2d::CCLayer* makeMainMenuLayer()
 {
     if (!links().mainMenu) {
@@ -58,6 +64,11 @@ cocos2d::CCLayer* makeMainMenuLayer()
 cocos2d::CCLayer* makeEmuSceneLayer()
 {
     return makeLayer(links().emuScene, "in-game scene");
+}
+
+cocos2d::CCLayer* makeSettingsLayer()
+{
+    return makeLayer(links().settings, "settings screen");
 }
 
 void setMenuSoundHooks(MenuSoundHooks hooks)

@@ -1,8 +1,9 @@
 #pragma once
 
 // What screens reach of each other and of the shared menu sounds without
-// depending on one another's code: the main menu, the in-game scene and the
-// owner of the menu sound players register here at start-up; a screen that
+// depending on one another's code: the main menu, the in-game scene, the
+// settings screen and the owner of the menu sound players register here at
+// start-up (the sound players when the main menu makes them); a screen that
 // leaves for one of them asks here for a new layer, and plays the sounds here.
 // Main thread only.
 
@@ -17,12 +18,16 @@ using ScreenFactory = std::function<cocos2d::CCLayer*()>;
 
 void setMainMenuFactory(ScreenFactory factory);
 void setEmuSceneFactory(ScreenFactory factory);
+void setSettingsFactory(ScreenFactory factory);
 
 // A new main menu (QMMainMenu's own while no other factory is registered) or
 // in-game scene layer; null, with one log line, while no in-game scene is
 // registered or when a registered factory fails.
 cocos2d::CCLayer* makeMainMenuLayer();
 cocos2d::CCLayer* makeEmuSceneLayer();
+// A new settings screen layer; null, with one log line, while none is
+// registered or when the registered factory fails.
+cocos2d::CCLayer* makeSettingsLayer();
 
 // The menu sound players the main menu creates and every screen plays; a
 // missing entry does nothing.

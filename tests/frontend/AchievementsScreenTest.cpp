@@ -1,7 +1,9 @@
 #include "AchievementsScreen.h"
 
 #include "AchievementRecords.h"
+#include "MenuScreenFixture.h"
 #include "QMMainMenu.h"
+#include "ScreenLinks.h"
 #include "SettingsFixture.h"
 #include "StringsLoader.h"
 #include "TempDir.h"
@@ -64,11 +66,16 @@ protected:
         buildAchievementRecords();
         setMenuPointer({nullptr, [this] { ++cursorShown; }, nullptr});
         AchievementsScreen::setSoundPlayer([this](const char* sound) { sounds.push_back(sound); });
+        // The main menu it returns to makes its sound players.
+        setMenuAudioManager(&menuAudio);
     }
 
     void TearDown() override
     {
         AchievementsScreen::setSoundPlayer(nullptr);
+        forgetMenuSoundPlayers();
+        setMenuAudioManager(nullptr);
+        setMenuSoundHooks({});
         setMenuPointer({});
         CCDirector::sharedDirector()->purgeDirector();
         view.reset();
@@ -119,6 +126,7 @@ protected:
     qmtest::TempDir folder;
     qmtest::SettingsFixture settingsFile;
     std::unique_ptr<CCHeadlessView> view;
+    menutest::RecordingAudioMgr menuAudio;
     std::vector<std::string> sounds;
     int cursorShown = 0;
     int baseline = 0;

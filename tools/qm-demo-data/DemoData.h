@@ -15,7 +15,8 @@ namespace demo {
 
 // Writes the whole set into root/game, the start-up's splash pictures into
 // root/ressources/splash, the on-screen controls layouts and their pictures
-// into root, and the menu pictures under root/ressources and root/thumbs.
+// into root, the menu pictures under root/ressources and root/thumbs, and the
+// credits texts under root/credits.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -55,6 +56,7 @@ void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
+void writeMenuScreens(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
 // The controls screen's help pictures and kind arrows, into root/ressources.
 void writeControlsScreenPictures(const std::filesystem::path& root);

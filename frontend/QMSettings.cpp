@@ -3,9 +3,11 @@
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
 #include "KeyHandlerTable.h"
-#include "QMMainMenu.h"
+#include "MenuSounds.h"
+#include "QMControlsSettings.h"
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "ScreenLinks.h"
 #include "StringsLoader.h"
 
 #include <string>
@@ -164,22 +166,17 @@ void play(const std::function<void()>& link)
     }
 }
 
-SettingsLinks::ScreenMaker missingScreen(const char* name)
-{
-    return [name]() -> CCLayer* {
-        qmLog("the %s screen is not available", name);
-        return nullptr;
-    };
-}
-
 SettingsLinks defaultLinks()
 {
     SettingsLinks links;
+    links.clickSound = playClickSound;
+    links.backSound = playBackSound;
+    links.resetSound = [] { playFromBeginning(resetSoundPlayer); };
     links.applyOptions = [] { QmGameState::instance().applyOptions(); };
     links.resetProgression = [] { return QmGameState::instance().resetProgression(); };
-    links.mainMenu = [] { return static_cast<CCLayer*>(QMMainMenu::node()); };
-    links.inGame = missingScreen("in-game");
-    links.controls = missingScreen("controls");
+    links.mainMenu = makeMainMenuLayer;
+    links.inGame = makeEmuSceneLayer;
+    links.controls = [] { return static_cast<CCLayer*>(QMControlsSettings::node()); };
     return links;
 }
 

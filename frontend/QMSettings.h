@@ -31,9 +31,10 @@ struct SettingsLinks {
     ScreenMaker controls;
 };
 
-// The links in use. By default the sounds play nothing, the game state is the
-// process's, the main menu is QMMainMenu, and the other screen makers build
-// nothing with one log line (the screen then stays where it is).
+// The links in use. By default they are the shared menu sounds, the process's
+// game state, the main menu and in-game scene of the screen links, and the
+// controls screen. A screen maker that builds nothing leaves the settings
+// screen where it is.
 SettingsLinks& settingsLinks();
 void resetSettingsLinks();
 

@@ -8,10 +8,13 @@
 #include "LayerCleanup.h"
 #include "MenuToolkit.h"
 #include "OneShotScheduler.h"
+#include "QMControlsSettings.h"
+#include "QMSettings.h"
+#include "QmLog.h"
+#include "ScreenLinks.h"
 #include "ScreenMetrics.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
-#include "QmLog.h"
 
 #include "CCUserDefault.h"
 
@@ -30,6 +33,11 @@ void connectFrontEnd(CCEGLView* view)
                     [view] { view->showCursor(); }, [view] { view->hideCursor(); }});
     HostServices::instance().setMenuTextSource(
         [](const std::string& key) { return StringsLoader::instance()->get(key); }, [] { return titleFontSize(); });
+    // The settings screen, opened from the main menu and back from the
+    // controls screen.
+    setSettingsFactory([] { return static_cast<cocos2d::CCLayer*>(QMSettings::node()); });
+    controlsLinks().settings = [] { return static_cast<cocos2d::CCLayer*>(QMSettings::node()); };
+    controlsLinks().backSound = playBackSound;
 }
 
 } // namespace

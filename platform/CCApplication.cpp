@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "CCEGLView.h"
+#include "CCKeypadDispatcher.h"
 #include "CCUserDefault.h"
 #include "HostServices.h"
 #include "ShellParts.h"
@@ -89,6 +90,8 @@ void CCApplication::installDirectorHooks()
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     // The director's end writes the settings file.
     director->setEndHook([] { cocos2d::CCUserDefault::sharedUserDefault()->flush(); });
+    // Layers register their keypad delegates with the program's dispatcher.
+    director->setKeypadRegistry(&cocos2d::keypadRegistry());
     director->setAnimationIntervalHook([](double seconds) {
         if (CCApplication* application = sharedApplication()) {
             application->setAnimationInterval(seconds);

@@ -510,6 +510,7 @@ LRESULT CCEGLView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_KILLFOCUS:
         SendMessageW(window, WM_SIZE, SIZE_MINIMIZED, lParam);
+        shellParts().releaseHeldKeys();
         onInputLost(wParam, lParam);
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_SIZE:

@@ -3,7 +3,10 @@
 #include "BindingCapture.h"
 #include "CCApplication.h"
 #include "CCDirector.h"
+#include "CCKeypadDispatcher.h"
 #include "EmulatorHost.h"
+#include "GameInput.h"
+#include "Joysticks.h"
 #include "KeyHandlerTable.h"
 #include "QmMainThreadQueue.h"
 #include "ScreenRenderer.h"
@@ -53,14 +56,9 @@ void ProgramShellParts::directorEnd()
     cocos2d::CCDirector::sharedDirector()->end();
 }
 
-void setShellParts(ShellParts* parts)
+void ProgramShellParts::handleGameWindowMessage(const MSG& message)
 {
-    registeredParts = parts ? parts : &programParts;
-}
-
-ShellParts& shellParts()
-{
-    return *registeredParts;
+    ::handleGameWindowMessage(message);
 }
 
 bool ProgramShellParts::captureKeyboardBinding(const MSG& message)
@@ -74,8 +72,48 @@ void ProgramShellParts::handleKeyMessage(const MSG& message, bool gameMode)
     keyHandlerTable().handleMessage(message, gameMode);
 }
 
+void ProgramShellParts::releaseHeldKeys()
+{
+    ::releaseHeldKeys();
+}
+
+void ProgramShellParts::initJoysticks()
+{
+    ::initJoysticks();
+}
+
+void ProgramShellParts::shutdownJoysticks()
+{
+    ::shutdownJoysticks();
+}
+
+bool ProgramShellParts::pollSdlEvent(SDL_Event& event)
+{
+    return ::pollSdlEvent(event);
+}
+
 bool ProgramShellParts::capturePadBinding(const SDL_Event& event)
 {
     CCApplication* application = CCApplication::sharedApplication();
     return application != nullptr && ::capturePadBinding(event, application->padCapture);
+}
+
+void ProgramShellParts::dispatchJoystickEvent(const SDL_Event& event, bool gameMode)
+{
+    ::dispatchJoystickEvent(event, gameMode);
+}
+
+void ProgramShellParts::dispatchKeypadMessage(int message)
+{
+    cocos2d::CCKeypadDispatcher::sharedDispatcher()->dispatchKeypadMSG(message);
+}
+
+void setShellParts(ShellParts* parts)
+{
+    registeredParts = parts ? parts : &programParts;
+}
+
+ShellParts& shellParts()
+{
+    return *registeredParts;
 }

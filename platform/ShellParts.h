@@ -51,6 +51,9 @@ public:
         (void)message;
         (void)gameMode;
     }
+    // The window lost the keyboard focus (in any mode): no key held now can be
+    // relied on to send its key-up.
+    virtual void releaseHeldKeys() {}
 
     // Joysticks: opened before the loop, closed (with SDL) after it; one event
     // polled per turn without a window message.
@@ -77,7 +80,8 @@ public:
 };
 
 // The process's own parts: the emulator host, the screen renderer, the
-// director, the binding captures and the menu key table.
+// director, the game input handler, the binding captures, the menu key table,
+// the joysticks and the keypad dispatcher.
 class ProgramShellParts : public ShellParts {
 public:
     void directorMainLoop() override;
@@ -88,9 +92,16 @@ public:
     void onLeaveGameMode() override;
     bool drawEmulatorFrame() override;
     void onGLContextLost() override;
+    void handleGameWindowMessage(const MSG& message) override;
     bool captureKeyboardBinding(const MSG& message) override;
     void handleKeyMessage(const MSG& message, bool gameMode) override;
+    void releaseHeldKeys() override;
+    void initJoysticks() override;
+    void shutdownJoysticks() override;
+    bool pollSdlEvent(SDL_Event& event) override;
     bool capturePadBinding(const SDL_Event& event) override;
+    void dispatchJoystickEvent(const SDL_Event& event, bool gameMode) override;
+    void dispatchKeypadMessage(int message) override;
 };
 
 // The registered parts (not owned); null restores the program's own.

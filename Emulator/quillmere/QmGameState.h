@@ -16,7 +16,7 @@ class AudioPlayer;
 class CQmInterfaceEx;
 class Qm_AudioMgr;
 class QmSfxPlayer;
-class Texture;
+struct Texture;
 
 // One request per VM sound channel 0-3, written by the VM and the sound
 // selection and drained once per frame.

@@ -4,6 +4,8 @@
 #include "EngineState.h"
 #include "OverlayImage.h"
 #include "PngFiles.h"
+#include "qmdata/LayoutWriter.h"
+#include "qmdata/PictureWriter.h"
 #include "RendererFixture.h"
 #include "Texture.h"
 
@@ -136,6 +138,25 @@ protected:
 
     std::unique_ptr<RenderTarget> target;
 };
+
+TEST_F(RendererDrawing, TheFirstGLSetUpLoadsTheHostsControlLayoutsAsTextures)
+{
+    // A picture name of this test alone: the process's texture cache keeps
+    // every entry it makes.
+    qmdata::writeFile(folder / "renderer_gl_pad.png", qmdata::pngPicture(24, 10, 9, 9, 9));
+    qmdata::writeFile(folder / "layout_640x480.xml",
+                      qmdata::layoutXml({{"dpad", {8, 400, 64, 64}, {{"idle", "renderer_gl_pad.png", {}}}}}));
+    ScreenRenderer renderer(&host);
+    EXPECT_FALSE(host.controlLayoutsLoaded());
+    start(renderer, 320, 200, 640, 480);
+    ASSERT_TRUE(host.controlLayoutsLoaded());
+    const Texture* pad = host.activeLayout.items["dpad"].states["idle"].texture;
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NE(pad->name, 0u);
+    EXPECT_EQ(pad->width, 24);
+    EXPECT_EQ(host.activeLayout.itemRect("dpad").y, 400);
+    renderer.onLeaveGameMode();
+}
 
 TEST_F(RendererDrawing, FrameIsLetterboxedWithItsFirstRowAtTheTop)
 {

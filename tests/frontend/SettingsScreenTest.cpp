@@ -568,7 +568,7 @@ TEST_F(SettingsScreenTest, AScreenThatCannotBeBuiltLeavesTheSettingsShown)
     CCDirector::sharedDirector()->mainLoopWithDelta(0);
     EXPECT_EQ(screen->getParent(), CCDirector::sharedDirector()->getRunningScene());
     ASSERT_FALSE(logLines.empty());
-    EXPECT_EQ(logLines.back(), "the in-game screen is not available");
+    EXPECT_EQ(logLines.back(), "cannot build the in-game scene");
 }
 
 TEST_F(SettingsScreenTest, NavigationKeysAreBoundWhileTheScreenIsShown)

@@ -9,6 +9,8 @@
 #include "SteamAchievements.h"
 #include "StringsLoader.h"
 
+#include "MenuScreenFixture.h"
+#include "ScreenLinks.h"
 #include "SettingsFixture.h"
 #include "SimpleAudioEngine.h"
 #include "TempDir.h"
@@ -176,6 +178,8 @@ protected:
         });
         setMenuPointer({nullptr, [this] { cursor.push_back("show"); }, [this] { cursor.push_back("hide"); }});
         CocosDenshion::SimpleAudioEngine::sharedEngine()->clearRecordedCalls();
+        // The main menu at the end makes its sound players.
+        setMenuAudioManager(&menuAudio);
     }
 
     void TearDown() override
@@ -188,6 +192,9 @@ protected:
         CCTextureCache::sharedTextureCache()->removeAllTextures();
         CCFileUtils::setResourcePath("");
         achievementRecords().clear();
+        forgetMenuSoundPlayers();
+        setMenuAudioManager(nullptr);
+        setMenuSoundHooks({});
         EXPECT_EQ(CCObject::liveObjectCount(), baseline) << "engine objects left alive";
     }
 
@@ -252,6 +259,7 @@ protected:
     qmtest::SettingsFixture settings;
     qmtest::TempDir resources;
     CCHeadlessView view{1024, 768};
+    menutest::RecordingAudioMgr menuAudio;
     std::unique_ptr<AppDelegate> app;
     std::vector<std::string> cursor;
     int gamesMade = 0;

@@ -238,7 +238,7 @@ TEST_F(ViewTest, ActivationReappliesTheModeOnlyAfterTheFirstAndOnlyInFullScreen)
     EXPECT_EQ(displayMode(), "800x600");
     EXPECT_TRUE(view->isFullScreen());
     EXPECT_EQ(fullScreenSetting(), kUnset);
-    EXPECT_THAT(parts.log, ElementsAre("game 7", "game 8", "game 7"));
+    EXPECT_THAT(parts.log, ElementsAre("game 7", "release-keys", "game 8", "game 7"));
 }
 
 TEST_F(ViewTest, AWindowedViewIsNotTouchedByActivation)
@@ -252,7 +252,8 @@ TEST_F(ViewTest, AWindowedViewIsNotTouchedByActivation)
     }
     EXPECT_THAT(callsSince(before), IsEmpty());
     EXPECT_EQ(displayMode(), "1280x1024");
-    EXPECT_THAT(parts.log, ElementsAre("game 7", "game 7")) << "input lost is forwarded in full screen only";
+    EXPECT_THAT(parts.log, ElementsAre("game 7", "release-keys", "game 7"))
+        << "input lost is forwarded in full screen only; held keys are released in any mode";
 }
 
 TEST_F(ViewTest, AReactivationTheDisplayRefusesFallsBackToAWindow)
@@ -455,7 +456,7 @@ TEST_F(ViewTest, WindowProcedureTable)
         {WM_SIZE, SIZE_RESTORED, 0, {}, {"foreground"}},
         {WM_SIZE, SIZE_MINIMIZED, 0, {}, {"background"}},
         {WM_SETFOCUS, 0, 0, {"game 7"}, {"foreground"}},
-        {WM_KILLFOCUS, 0, 0, {}, {"background"}},
+        {WM_KILLFOCUS, 0, 0, {"release-keys"}, {"background"}},
         {WM_SYSCOMMAND, SC_KEYMENU, 0, {"game 112"}, {}},
         {WM_TOUCH, 0, 0, {"game 240"}, {}},
         {WM_ERASEBKGND, 0, 1, {}, {}},

@@ -77,6 +77,7 @@ public:
     {
         log.push_back("key-table " + hex(message.message) + (gameMode ? " game" : " menu"));
     }
+    void releaseHeldKeys() override { log.push_back("release-keys"); }
     void initJoysticks() override { log.push_back("joysticks-open"); }
     void shutdownJoysticks() override { log.push_back("joysticks-close"); }
     bool pollSdlEvent(SDL_Event&) override

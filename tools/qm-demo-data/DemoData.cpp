@@ -12,7 +12,11 @@ void writeDemoData(const std::filesystem::path& root)
     writeBackgrounds(root);
     writeSpecialPalettes(root);
     writeSounds(root);
+    writeMenuScreens(root);
     writeSplashPictures(root);
+    writeControls(root);
+    writeLevelSelectPictures(root);
+    writeControlsScreenPictures(root);
     writeSettingsScreen(root);
 }
 

@@ -156,6 +156,11 @@ bool largeInk(uint8_t code, int x, int y)
 
 } // namespace
 
+bool glyphInk(uint8_t code, int x, int y)
+{
+    return largeInk(code, x, y);
+}
+
 void writeFonts(const std::filesystem::path& root)
 {
     const std::filesystem::path game = root / "game";

@@ -57,12 +57,13 @@ struct ItemLook {
     Rgb face;
 };
 
-// The option rows' button sits behind each row's label; "qm_back" is the
-// shared back button of the menu screens.
+// The option rows' button sits behind each row's label. The back button is
+// the menus' shared one.
 constexpr ItemLook kItems[] = {
-    {"qm_btn_option", 360, 52, {0.10f, 0.20f, 0.14f}}, {"qm_btn_controls", 240, 64, {0.20f, 0.28f, 0.46f}},
-    {"qm_btn_reset", 240, 64, {0.46f, 0.18f, 0.18f}},  {"qm_btn_reset_720", 200, 52, {0.46f, 0.18f, 0.18f}},
-    {"qm_back", 256, 128, {0.46f, 0.24f, 0.22f}},
+    {"qm_btn_option", 360, 52, {0.10f, 0.20f, 0.14f}},
+    {"qm_btn_controls", 240, 64, {0.20f, 0.28f, 0.46f}},
+    {"qm_btn_reset", 240, 64, {0.46f, 0.18f, 0.18f}},
+    {"qm_btn_reset_720", 200, 52, {0.46f, 0.18f, 0.18f}},
 };
 
 // A rounded panel with a light rim; the rollover picture is brighter.

@@ -1,6 +1,7 @@
 // The GL view on the real window system: GLFW on the X server (Xvfb in CI),
 // with keys injected through the X server by xdotool.
 #include "CCUserDefault.h"
+#include "EmulatorHost.h"
 #include "ShellFixture.h"
 
 #include <GL/gl.h>
@@ -10,7 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,76 @@ TEST_F(XViewTest, KeysFromTheXServerReachTheKeypadAndTextInput)
         }
     }
     EXPECT_THAT(seen, ::testing::ElementsAre("text a", "keypad 1", "delete")) << "F2 without Shift sends nothing";
+}
+
+// A game object that notes its save and load requests.
+class SaveSlotGame : public EmulatorBase {
+public:
+    int bytesPerPixel() override { return 4; }
+    int frameHeight(int) override { return 8; }
+    int frameWidth(int) override { return 8; }
+    float framesPerSecond() override { return 30.0f; }
+    bool start(const std::string&, int) override { return true; }
+    int setButtons(int, uint32_t) override { return 1; }
+    void runFrame(bool, int, int) override {}
+    void copyFrame(uint8_t*, int) override {}
+    void startLevel(int, int, int, int) override {}
+    bool saveState(const uint8_t* slot, void*, int) override
+    {
+        requests.push_back("save " + std::to_string(*slot));
+        return true;
+    }
+    bool loadState(const uint8_t* slot, int, int) override
+    {
+        requests.push_back("load " + std::to_string(*slot));
+        return false;
+    }
+    std::vector<std::string> requests;
+};
+
+TEST_F(XViewTest, DuringPlayADigitLoadsAndShiftWithADigitSavesWhenSaveStatesIsTwo)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    // The program's own parts, and a game that is running.
+    setShellParts(nullptr);
+    static SaveSlotGame game;
+    EmulatorHost& host = EmulatorHost::instance();
+    if (host.game() == nullptr) {
+        host.attachGame(&game);
+    }
+    auto* playing = dynamic_cast<SaveSlotGame*>(host.game());
+    ASSERT_NE(playing, nullptr);
+    playing->requests.clear();
+    host.stopped = false;
+    cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("saveStates", 2);
+
+    CCEGLView* view = createView(320, 240, false);
+    ShowWindow(view->getHWnd(), SW_SHOW);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(200)); // the window maps
+    const std::string window = "--window %1 ";
+    std::string command = "xdotool search --name '^QuillmereView" + std::to_string(getpid()) + "$' key " + window +
+                          "--delay 20 3 KP_5 keydown " + window + "Shift_L keydown " + window + "4 keyup " + window +
+                          "4 keyup " + window + "Shift_L";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    // In game mode the loop hands every message to the game input handler
+    // before dispatching it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    MSG msg{};
+    while (playing->requests.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            shellParts().handleGameWindowMessage(msg);
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    host.stopped = true;
+    cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("saveStates", 0);
+    EXPECT_THAT(playing->requests, ::testing::ElementsAre("load 3", "load 5", "save 4"));
 }
 
 } // namespace

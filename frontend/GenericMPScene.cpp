@@ -1,0 +1,18 @@
+#include "GenericMPScene.h"
+
+GenericMPScene::~GenericMPScene()
+{
+    releaseHandlerRole();
+}
+
+void GenericMPScene::becomeCurrentHandler()
+{
+    currentEmulatorHandler = this;
+}
+
+void GenericMPScene::releaseHandlerRole()
+{
+    if (currentEmulatorHandler == this) {
+        currentEmulatorHandler = nullptr;
+    }
+}

@@ -227,6 +227,20 @@ void setMenuPointer(MenuPointer pointer)
     menuPointer() = std::move(pointer);
 }
 
+void showMenuCursor()
+{
+    if (menuPointer().showCursor) {
+        menuPointer().showCursor();
+    }
+}
+
+void hideMenuCursor()
+{
+    if (menuPointer().hideCursor) {
+        menuPointer().hideCursor();
+    }
+}
+
 void warpCursorToNode(CCNode* node)
 {
     if (node == nullptr) {
@@ -249,9 +263,10 @@ void changeScene(CCLayer* layer, bool menuScreen)
 {
     CCScene* scene = CCScene::node();
     scene->addChild(layer);
-    const std::function<void()>& cursor = menuScreen ? menuPointer().showCursor : menuPointer().hideCursor;
-    if (cursor) {
-        cursor();
+    if (menuScreen) {
+        showMenuCursor();
+    } else {
+        hideMenuCursor();
     }
     CCDirector::sharedDirector()->replaceScene(scene);
 }

@@ -29,7 +29,10 @@ std::array<AchievementRecord, kAchievementCount>& recordStorage()
     return records;
 }
 
-bool bitSet(int index) { return (achievementBits[index / 32] >> (index % 32)) & 1u; }
+bool bitSet(int index)
+{
+    return (achievementBits[index / 32] >> (index % 32)) & 1u;
+}
 
 bool allButLastUnlocked()
 {
@@ -68,8 +71,8 @@ void buildAchievementRecords()
     for (int index = 0; index < kAchievementCount; ++index) {
         loadAchievementBits();
         AchievementRecord& record = recordStorage()[index];
-        record = AchievementRecord{kKeys[index], index, kStoreIdentifiers[index], kAchievementPoints, "0", "0",
-                                   !bitSet(index), false};
+        record = AchievementRecord{kKeys[index], index, kStoreIdentifiers[index], kAchievementPoints,
+                                   "0",          "0",   !bitSet(index),           false};
         records.push_back(&record);
     }
 }

@@ -73,7 +73,7 @@ void CommonEmuScene::setScore(int32_t score)
 
 void CommonEmuScene::pause()
 {
-    showMenuCursor();
+    setMenuPointerVisible(true);
     scheduleOnce(schedule_selector(CommonEmuScene::openInGameMenuScheduled));
 }
 
@@ -94,7 +94,7 @@ void CommonEmuScene::beginPlay()
     host.requestRestart();
     setIsVisible(false);
     menuOpen_ = false;
-    hideMenuCursor();
+    setMenuPointerVisible(false);
     if (CCApplication* app = application()) {
         app->enterGameMode();
     }
@@ -123,7 +123,7 @@ void CommonEmuScene::closeInGameMenu()
 void CommonEmuScene::resumeGame()
 {
     setIsVisible(false);
-    hideMenuCursor();
+    setMenuPointerVisible(false);
     if (CCApplication* app = application()) {
         app->enterGameMode();
     }

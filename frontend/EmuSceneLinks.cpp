@@ -1,6 +1,7 @@
 #include "EmuSceneLinks.h"
 
 #include "EmulatorHost.h"
+#include "QMMainMenu.h"
 #include "QmLog.h"
 
 #include <mutex>
@@ -38,7 +39,7 @@ void setEmuSceneHost(EmuSceneHost* host)
 
 EmuSceneExits& emuSceneExits()
 {
-    static EmuSceneExits exits;
+    static EmuSceneExits exits{[]() -> cocos2d::CCLayer* { return QMMainMenu::node(); }, {}, {}, {}};
     return exits;
 }
 

@@ -38,8 +38,8 @@ struct EmuSceneExits {
     std::function<void()> clickSound;
 };
 
-// The exits in use; an empty maker builds nothing (with one log line) and the
-// scene stays where it is.
+// The exits in use, the main menu from the start; an empty maker builds
+// nothing (with one log line) and the scene stays where it is.
 EmuSceneExits& emuSceneExits();
 void setEmuSceneExits(EmuSceneExits exits);
 

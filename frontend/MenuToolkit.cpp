@@ -227,17 +227,11 @@ void setMenuPointer(MenuPointer pointer)
     menuPointer() = std::move(pointer);
 }
 
-void showMenuCursor()
+void setMenuPointerVisible(bool visible)
 {
-    if (menuPointer().showCursor) {
-        menuPointer().showCursor();
-    }
-}
-
-void hideMenuCursor()
-{
-    if (menuPointer().hideCursor) {
-        menuPointer().hideCursor();
+    const std::function<void()>& cursor = visible ? menuPointer().showCursor : menuPointer().hideCursor;
+    if (cursor) {
+        cursor();
     }
 }
 
@@ -263,10 +257,6 @@ void changeScene(CCLayer* layer, bool menuScreen)
 {
     CCScene* scene = CCScene::node();
     scene->addChild(layer);
-    if (menuScreen) {
-        showMenuCursor();
-    } else {
-        hideMenuCursor();
-    }
+    setMenuPointerVisible(menuScreen);
     CCDirector::sharedDirector()->replaceScene(scene);
 }

@@ -59,8 +59,8 @@ struct MenuPointer {
     std::function<void()> hideCursor;
 };
 void setMenuPointer(MenuPointer pointer);
-void showMenuCursor();
-void hideMenuCursor();
+// Shows or hides the pointer.
+void setMenuPointerVisible(bool visible);
 
 // Moves the mouse pointer onto the node: near its right end (85 % of its
 // width), at half its height, through all of its ancestors' transforms.

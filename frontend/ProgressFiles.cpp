@@ -51,7 +51,8 @@ template <class Word, std::size_t N> long readInto(const char* name, std::array<
     const std::size_t count = std::fread(bytes, 1, sizeof bytes, file.get());
     for (std::size_t i = 0; i < N; ++i) {
         const unsigned char* b = bytes + i * 4;
-        words[i] = static_cast<Word>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        words[i] =
+            static_cast<Word>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
     }
     return static_cast<long>(count);
 }
@@ -67,7 +68,10 @@ bool writeWords(const char* name, const std::string& bytes, const char* failureM
 
 } // namespace
 
-std::string saveFilePath(const std::string& name) { return name; }
+std::string saveFilePath(const std::string& name)
+{
+    return name;
+}
 
 void loadAchievementBits()
 {
@@ -101,7 +105,10 @@ void loadHighScores()
     }
 }
 
-bool saveHighScores() { return writeWords(kHighScoresFile, toBytes(highScores), "can not open file %s"); }
+bool saveHighScores()
+{
+    return writeWords(kHighScoresFile, toBytes(highScores), "can not open file %s");
+}
 
 void touchSaveFile(const std::string& name)
 {

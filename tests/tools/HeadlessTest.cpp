@@ -172,6 +172,74 @@ TEST_F(Headless, RunsTheDemoData)
     }
 }
 
+// Part 16001 copies the VM's input variables into 0x40-0x44 every frame, so the
+// dump shows what the bytecode read in that frame.
+TEST_F(Headless, KeysReachTheBytecodeInTheFrameOfTheirLine)
+{
+    constexpr uint8_t kInputVariables[] = {0xFC, 0xFB, 0xFA, 0xFD, 0xFE}; // horizontal, vertical, action, masks
+    BytecodeBuilder b;
+    auto loop = b.here();
+    for (uint8_t i = 0; i < 5; ++i) {
+        b.copy(static_cast<uint8_t>(0x40 + i), kInputVariables[i]);
+    }
+    b.updateDisplay(0xFF);
+    b.yield();
+    b.jump(loop);
+    writePart(b.finish());
+    std::ofstream(dir / "keys.txt") << "# a walk\n3 right\n\n5 up,action  # a jump\n7 4\n8 0\n";
+
+    RunResult result = run(root() + " --part 16001 --frames 9 --trace --keys " + (dir / "keys.txt").string() +
+                           " --dump " + (dir / "out").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    struct Expected {
+        int frame;
+        const char* horizontal;
+        const char* vertical;
+        const char* action;
+        const char* mask;
+        const char* maskAction;
+    };
+    const Expected kFrames[] = {
+        {2, "0", "0", "0", "0", "0"},    {3, "1", "0", "0", "1", "1"},    {4, "1", "0", "0", "1", "1"},
+        {5, "0", "-1", "1", "8", "136"}, {6, "0", "-1", "1", "8", "136"}, {7, "-1", "0", "0", "2", "2"},
+        {8, "0", "0", "0", "0", "0"},    {9, "0", "0", "0", "0", "0"},
+    };
+    for (const Expected& e : kFrames) {
+        SCOPED_TRACE(e.frame);
+        std::vector<std::string> vars = varsFile(e.frame);
+        ASSERT_EQ(vars.size(), 256u);
+        EXPECT_EQ(vars[0x40], e.horizontal);
+        EXPECT_EQ(vars[0x41], e.vertical);
+        EXPECT_EQ(vars[0x42], e.action);
+        EXPECT_EQ(vars[0x43], e.mask);
+        EXPECT_EQ(vars[0x44], e.maskAction);
+    }
+    // The trace names each new word before the frame that it drives.
+    EXPECT_NE(result.out.find("frame 2\nkeys 8\ndisplay 255\nframe 3\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("frame 4\nkeys 257\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 6\nkeys 4\n"), std::string::npos);
+    EXPECT_NE(result.out.find("frame 7\nkeys 0\n"), std::string::npos);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), 'k'), 4) << result.out;
+}
+
+TEST_F(Headless, KeysMoveTheDemosPlayerShape)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(dir / "keys.txt") << "2 right,down\n";
+    constexpr int kPlayerX = 0x25;
+    constexpr int kPlayerY = 0x26;
+    RunResult still = run(root() + " --part 16001 --frames 6 --dump " + (dir / "out").string());
+    ASSERT_EQ(still.status, 0) << still.err;
+    EXPECT_EQ(varsFile(6)[kPlayerX], "160");
+    EXPECT_EQ(varsFile(6)[kPlayerY], "100");
+    RunResult moved = run(root() + " --part 16001 --frames 6 --keys " + (dir / "keys.txt").string() + " --dump " +
+                          (dir / "out").string());
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(varsFile(6)[kPlayerX], "180");
+    EXPECT_EQ(varsFile(6)[kPlayerY], "120");
+}
+
 // A run loaded from a slot saved after frame N shows at its frame k what the
 // uninterrupted run showed at frame N + k: variables and both frames.
 TEST_F(Headless, ARunLoadedFromASaveContinuesTheSavedRun)

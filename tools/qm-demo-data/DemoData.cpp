@@ -12,6 +12,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeBackgrounds(root);
     writeSpecialPalettes(root);
     writeSounds(root);
+    writeSplashPictures(root);
 }
 
 } // namespace demo

@@ -13,7 +13,8 @@
 
 namespace demo {
 
-// Writes the whole set into root/game.
+// Writes the whole set into root/game, and the start-up's splash pictures
+// into root/ressources/splash.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -53,5 +54,6 @@ void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
+void writeSplashPictures(const std::filesystem::path& root);
 
 } // namespace demo

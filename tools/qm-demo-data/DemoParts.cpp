@@ -4,7 +4,8 @@
 // plays sounds and music, and after a number of frames switches to the next
 // part (16001 -> 16002 -> 16003 -> 16001). One more thread per part runs an
 // effect: part 16001 walks through its special palettes, part 16002 sways the
-// backdrop with a scrolling copy and then fades it out.
+// backdrop with a scrolling copy and then fades it out. The diamond is the
+// player's shape: the VM's input variables move it.
 #include "DemoColours.h"
 #include "DemoData.h"
 
@@ -29,12 +30,21 @@ enum : uint8_t {
     kVarZoom = 0x22,
     kVarDzoom = 0x23,
     kVarBarY = 0x24,
+    kVarPlayerX = 0x25,
+    kVarPlayerY = 0x26,
+    kVarPlayerStep = 0x27,
     kVarSoundWait = 0x30,
     kVarEffectWait = 0x31,
     kVarScrollStep = 0x32,
     kVarFadeTrigger = 0x67, // 5 with palette 17 starts the fade-out of part 16002
     kVarScroll = 0xF9,      // rows of a scrolling page copy
     kVarPauseSlices = 0xFF,
+};
+
+// The VM's input variables, which it sets from the held keys every frame.
+enum : uint8_t {
+    kVarInputVertical = 0xFB,   // -1 up, 1 down
+    kVarInputHorizontal = 0xFC, // -1 left, 1 right
 };
 
 // Pages: page 0 keeps the backdrop; the first frame is shown from page 2, so
@@ -99,6 +109,29 @@ void emitBounce(BytecodeBuilder& b, uint8_t variable, uint8_t step, int16_t low,
     b.jumpIf(Compare::Greater, variable, Operand::immediate16(low), done);
     b.set(step, speed);
     b.bind(done);
+}
+
+// Keeps a variable within two limits.
+void emitClamp(BytecodeBuilder& b, uint8_t variable, int16_t low, int16_t high)
+{
+    auto aboveLow = b.label();
+    auto belowHigh = b.label();
+    b.jumpIf(Compare::GreaterOrEqual, variable, Operand::immediate16(low), aboveLow);
+    b.set(variable, low);
+    b.bind(aboveLow);
+    b.jumpIf(Compare::LessOrEqual, variable, Operand::immediate16(high), belowHigh);
+    b.set(variable, high);
+    b.bind(belowHigh);
+}
+
+// The player's shape moves four pixels a frame by the input variable of each
+// direction, within the picture.
+void emitPlayerMove(BytecodeBuilder& b, uint8_t position, uint8_t input, int16_t low, int16_t high)
+{
+    b.copy(kVarPlayerStep, input);
+    b.shiftLeft(kVarPlayerStep, 2);
+    b.add(position, kVarPlayerStep);
+    emitClamp(b, position, low, high);
 }
 
 // Thread 1: moves x back and forth between 20 and 300.
@@ -214,6 +247,8 @@ qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const
     b.set(kVarZoom, 64);
     b.set(kVarDzoom, 4);
     b.set(kVarBarY, 20);
+    b.set(kVarPlayerX, 160);
+    b.set(kVarPlayerY, 100);
     b.set(kVarSoundWait, 1);
     b.set(kVarScroll, 0);
     b.set(kVarScrollStep, 2);
@@ -245,7 +280,9 @@ qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const
     b.selectPage(BytecodeBuilder::kPageBack);
     emitBackdrop(b, demo, BytecodeBuilder::kPageBack);
     b.drawShape(shapes.square, Coordinate::variable(kVarX), Coordinate::immediate8(60), Zoom::variable(kVarZoom));
-    b.drawShapeShort(shapes.diamond, 160, 100);
+    emitPlayerMove(b, kVarPlayerX, kVarInputHorizontal, 16, 304);
+    emitPlayerMove(b, kVarPlayerY, kVarInputVertical, 16, 184);
+    b.drawShape(shapes.diamond, Coordinate::variable(kVarPlayerX), Coordinate::variable(kVarPlayerY));
     b.drawShape(shapes.bar, Coordinate::immediate8(40), Coordinate::variable(kVarBarY));
     b.drawShape(shared.star, Coordinate::immediate16(260), Coordinate::immediate8(150), Zoom::sharedSegment());
     b.drawShape(shapes.group, Coordinate::immediate8(60), Coordinate::immediate8(140), Zoom::immediate8(48));

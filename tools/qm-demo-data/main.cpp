@@ -1,4 +1,5 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game.
+// qm-demo-data DIR: writes the demo data set into DIR/game and the splash
+// pictures into DIR/ressources/splash.
 #include "DemoData.h"
 
 #include <cstdio>

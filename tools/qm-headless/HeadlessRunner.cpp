@@ -9,8 +9,10 @@
 #include "QmClock.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
+#include "QmMainThreadQueue.h"
 #include "QmResources.h"
 #include "QmTrace.h"
+#include "QuillmereGame.h"
 #include "audio/Qm_AudioMgr.h"
 
 #include <cstdio>
@@ -83,65 +85,25 @@ void writeTextFileAtomically(const fs::path& path, const std::string& text)
 
 // Starts the game as the host does: the game object's start, then its
 // startLevel; a part given by number starts like a chapter at that part.
-QmGameState& startGame(const HeadlessOptions& options)
+QmGameState& startGame(QuillmereGame& game, const HeadlessOptions& options)
 {
     QmGameState& state = QmGameState::instance();
-    state.init(kGameCode, kSampleRate);
-    state.beginRunning();
+    game.start(kGameCode, kSampleRate);
     if (options.chapter) {
-        state.startGame(*options.chapter - 1, options.difficulty);
+        game.startLevel(*options.chapter - 1, -1, -1, options.difficulty);
     } else {
         state.startAt(*options.part, options.checkpoint, options.difficulty);
     }
     if (!currentInterface) {
         throw DataError("the game did not start (\"comeFromVideoOptions\" is set in the settings)");
     }
-    state.resume();
     return state;
 }
 
-// One game frame as the game object runs it: the update, then the frame
-// conversion of the shown mode.
-void runFrame(QmGameState& state)
-{
-    state.update();
-    if (!state.frameShown) {
-        throw DataError("no frame shown in " + std::to_string(QmGameState::kMaxVmFramesPerUpdate) + " VM frames");
-    }
-    if (state.originalGraphics) {
-        currentInterface->convertClassicFrame();
-    } else {
-        state.presentFrame();
-    }
-}
-
-// The button bit of each game key, in key order (left, right, up, down,
-// action, jump, high-resolution toggle, pause).
-constexpr uint32_t kGameKeyBits[] = {PadLeft, PadRight, PadUp, PadDown, BtnA, BtnB, BtnHd, BtnPause};
-
-// Port 1's word as the game takes it: a word with a button down clears the
-// input first, an empty one lets the touch mapping fill it; then each game key
-// is pressed or released.
-void feedFirstPort(QmGameState& state, uint32_t word)
-{
-    if (word != 0) {
-        state.clearInput();
-    } else {
-        state.touchToInput(word);
-    }
-    for (int32_t key = 0; key < static_cast<int32_t>(std::size(kGameKeyBits)); ++key) {
-        if (word & kGameKeyBits[key]) {
-            state.keyDown(key);
-        } else {
-            state.keyUp(key);
-        }
-    }
-}
-
 // The frame's input as the host makes it: the word becomes the local player's
-// record, the two-player frame is composed and recorded, and its first record
-// goes to port 1 (the second port's word changes nothing in this game).
-void feedInput(QmGameState& state, InputRecorder& recorder, int frame, uint32_t word)
+// record, the two-player frame is composed and recorded, and each record goes
+// to its port.
+void feedInput(QuillmereGame& game, InputRecorder& recorder, int frame, uint32_t word)
 {
     InputSource source;
     source.ready = true;
@@ -150,8 +112,30 @@ void feedInput(QmGameState& state, InputRecorder& recorder, int frame, uint32_t 
     composeInputFrame(source, frameData);
     recorder.append(frame - 1, frameData);
     InputRecord first;
+    InputRecord second;
     std::memcpy(&first, frameData, sizeof first);
-    feedFirstPort(state, first.buttons);
+    std::memcpy(&second, frameData + sizeof first, sizeof second);
+    game.setButtons(1, first.buttons);
+    game.setPointer(1, first.x, first.y);
+    game.setButtons(2, second.buttons);
+    game.setPointer(2, second.x, second.y);
+}
+
+// One frame in the host's order, on the one thread of the runner: the work the
+// game posted for the main thread, the input of both ports, the game's frame,
+// its copy into the frame buffer, then the main thread's report after the
+// presented frame.
+void runFrame(QuillmereGame& game, QmGameState& state, InputRecorder& recorder, int frame, uint32_t word,
+              std::vector<uint8_t>& frameBuffer)
+{
+    QmMainThreadQueue::instance().runPending();
+    feedInput(game, recorder, frame, word);
+    game.runFrame(true, 1, 1);
+    if (!state.frameShown) {
+        throw DataError("no frame shown in " + std::to_string(QmGameState::kMaxVmFramesPerUpdate) + " VM frames");
+    }
+    game.copyFrame(frameBuffer.data(), game.frameWidth(0));
+    game.postFrame();
 }
 
 void writePng(const fs::path& path, const std::vector<uint8_t>& pixels, int width, int height)
@@ -218,9 +202,14 @@ void runHeadless(const HeadlessOptions& options)
 
     GameTimeClock clock;
     ScopedGameClock installed(clock);
-    QmGameState& state = startGame(options);
+    QuillmereGame game;
+    QmGameState& state = startGame(game, options);
+    std::vector<uint8_t> frameBuffer(static_cast<size_t>(game.frameWidth(0)) * game.frameHeight(0) *
+                                     game.bytesPerPixel());
     if (options.load) {
-        state.postSaveRequest(kSaveLoad, *options.load);
+        // As the load key does: the slot's file is read at the next update.
+        const uint8_t slot = static_cast<uint8_t>(*options.load);
+        game.loadState(&slot, 0, 0);
     }
     InputRecorder recorder(options.chapter.value_or(-1), options.difficulty,
                            static_cast<int32_t>(2 * sizeof(InputRecord)), false);
@@ -231,8 +220,7 @@ void runHeadless(const HeadlessOptions& options)
             std::printf("keys %u\n", static_cast<unsigned>(word));
         }
         lastWord = word;
-        feedInput(state, recorder, frame, word);
-        runFrame(state);
+        runFrame(game, state, recorder, frame, word, frameBuffer);
         if (frame == 1 && options.load && state.saveRequest.load().kind != kSaveLoaded) {
             throw DataError("cannot load save slot " + std::to_string(*options.load));
         }
@@ -246,7 +234,9 @@ void runHeadless(const HeadlessOptions& options)
             dumpFrame(*dumpFolder, frame, *currentInterface);
         }
         if (options.saveAt && options.saveAt->frame == frame) {
-            state.postSaveRequest(kSaveWrite, options.saveAt->slot);
+            // As the save key does: the next update writes the slot's file.
+            const uint8_t slot = static_cast<uint8_t>(options.saveAt->slot);
+            game.saveState(&slot, nullptr, 0);
         }
         clock.advance(period);
     }

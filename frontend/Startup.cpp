@@ -1,0 +1,61 @@
+#include "Startup.h"
+
+#include "AppDelegate.h"
+#include "CCEGLView.h"
+#include "HostServices.h"
+#include "LaunchContext.h"
+#include "LayerCleanup.h"
+#include "MenuToolkit.h"
+#include "OneShotScheduler.h"
+#include "ScreenMetrics.h"
+#include "StartupSettings.h"
+#include "StringsLoader.h"
+
+#include "CCUserDefault.h"
+
+using cocos2d::CCEGLView;
+
+namespace {
+
+constexpr const wchar_t* kWindowTitle = L"Quillmere: Brightwell";
+constexpr const char* kFullScreenKey = "fullScreen";
+
+// The menus move, show and hide the view's pointer; the game core's texts
+// and title size come from the menu strings and the toolkit.
+void connectFrontEnd(CCEGLView* view)
+{
+    setMenuPointer({[view](int x, int y) { view->setCursorPos(static_cast<float>(x), static_cast<float>(y)); },
+                    [view] { view->showCursor(); }, [view] { view->hideCursor(); }});
+    HostServices::instance().setMenuTextSource(
+        [](const std::string& key) { return StringsLoader::instance()->get(key); }, [] { return titleFontSize(); });
+}
+
+} // namespace
+
+int quillmereMain(const std::function<void()>& beforeLoop)
+{
+    // The engine parts the program changes, before anything is scheduled.
+    installOneShotScheduler();
+    installLayerCleanup();
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    AppDelegate app(view);
+    // The first use of the store loads the settings file.
+    view->setFullScreenRequested(cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(kFullScreenKey, true));
+    initStartupScreenMetrics(settleWindowSize(primaryMonitorSize()));
+    LaunchContext::instance().launchName = LaunchContext::kQuillmereLaunchName;
+    connectFrontEnd(view);
+
+    const ScreenMetrics& metrics = screenMetrics();
+    if (!view->Create(kWindowTitle, metrics.windowWidth, metrics.windowHeight)) {
+        setMenuPointer({});
+        view->release();
+        return -1;
+    }
+    if (beforeLoop) {
+        beforeLoop();
+    }
+    const int result = CCApplication::sharedApplication()->run();
+    setMenuPointer({});
+    view->release();
+    return result;
+}

@@ -1,0 +1,104 @@
+#include "StartupSettings.h"
+
+#include "CCUserDefault.h"
+#include "ScreenMetrics.h"
+#include "SimpleAudioEngine.h"
+#include "windows.h"
+
+using cocos2d::CCUserDefault;
+
+namespace {
+
+constexpr const char* kResolutionWidthKey = "resolutionWidth";
+constexpr const char* kResolutionHeightKey = "resolutionHeight";
+constexpr const char* kVolumeKey = "volume";
+constexpr float kVolumeStep = 0.2f;
+
+constexpr const char* kTransientFlags[] = {
+    "achievementsUnlocked", "isNewHighScore",      "isHighScoreEnabled", "comeFromKeyConfig",
+    "comeFromVideoOptions", "comeFromBRXEmuScene", "comeFromEmuScene",
+};
+constexpr const char* kFirstLaunchKey = "isFirstLaunch";
+
+CCUserDefault& settings()
+{
+    return *CCUserDefault::sharedUserDefault();
+}
+
+// A stored value that is not a size falls back to the default.
+int32_t storedDimension(const char* key, int32_t defaultValue)
+{
+    const int32_t stored = settings().getIntegerForKey(key, defaultValue);
+    return stored > 0 ? stored : defaultValue;
+}
+
+} // namespace
+
+std::optional<WindowSize> primaryMonitorSize()
+{
+    HMONITOR monitor = MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+        return std::nullopt;
+    }
+    const WindowSize size{static_cast<int32_t>(info.rcMonitor.right), static_cast<int32_t>(info.rcMonitor.bottom)};
+    if (size.width <= 0 || size.height <= 0) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+WindowSize settleWindowSize(const std::optional<WindowSize>& monitor)
+{
+    const WindowSize defaults = monitor.value_or(kFallbackWindowSize);
+    WindowSize size{storedDimension(kResolutionWidthKey, defaults.width),
+                    storedDimension(kResolutionHeightKey, defaults.height)};
+    if (monitor && static_cast<double>(size.width) / static_cast<double>(size.height) > kWidestWindowRatio) {
+        size = kFallbackWindowSize;
+    }
+    settings().setIntegerForKey(kResolutionWidthKey, size.width);
+    settings().setIntegerForKey(kResolutionHeightKey, size.height);
+    return size;
+}
+
+void initStartupScreenMetrics(const WindowSize& settled)
+{
+    initScreenMetrics(settings().getIntegerForKey(kResolutionWidthKey, settled.width),
+                      settings().getIntegerForKey(kResolutionHeightKey, settled.height));
+}
+
+void writeTransientFlags()
+{
+    for (const char* key : kTransientFlags) {
+        settings().setBoolForKey(key, false);
+    }
+    settings().setBoolForKey(kFirstLaunchKey, true);
+}
+
+void writeFirstRunBindings()
+{
+    for (const FirstRunBinding& binding : kFirstRunBindings) {
+        if (settings().getIntegerForKey(binding.key, binding.sentinel) == binding.sentinel) {
+            settings().setIntegerForKey(binding.key, binding.defaultValue);
+        }
+    }
+}
+
+int32_t settleVolumeLevel()
+{
+    int32_t level = settings().getIntegerForKey(kVolumeKey, 0);
+    if (level == 0) {
+        settings().setIntegerForKey(kVolumeKey, kDefaultVolumeLevel);
+        level = settings().getIntegerForKey(kVolumeKey, 0);
+    }
+    return level;
+}
+
+void applyVolumeLevel(int32_t level)
+{
+    const float volume = level == kVolumeOff ? 0.0f : static_cast<float>(level) * kVolumeStep;
+    CocosDenshion::SimpleAudioEngine* audio = CocosDenshion::SimpleAudioEngine::sharedEngine();
+    audio->setBackgroundMusicVolume(volume);
+    audio->setEffectsVolume(volume);
+}

@@ -55,5 +55,6 @@ void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
+void writePauseMenuPictures(const std::filesystem::path& root);
 
 } // namespace demo

@@ -1,5 +1,5 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game and the splash
-// pictures into DIR/ressources/splash.
+// qm-demo-data DIR: writes the demo data set into DIR/game, and the splash
+// and pause menu pictures under DIR/ressources.
 #include "DemoData.h"
 
 #include <cstdio>

@@ -50,6 +50,14 @@ void CommonEmuScene::keyBackClicked()
     closeInGameMenu();
 }
 
+void CommonEmuScene::removeAllChildrenWithCleanup(bool cleanup)
+{
+    CCLayer::removeAllChildrenWithCleanup(cleanup);
+    buttonImages_ = {};
+    textItems_ = {};
+    items_ = {};
+}
+
 void CommonEmuScene::start()
 {
     emuSceneHost().startEmulation();

@@ -28,6 +28,8 @@ public:
     void onExit() override;
     // The keypad's back key closes an open menu and resumes play.
     void keyBackClicked() override;
+    // The menu's items go with the children.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // EmulatorHandler.
     const char* name() override { return "CommonEmuScene"; }

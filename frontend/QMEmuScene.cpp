@@ -117,6 +117,12 @@ void QMEmuScene::addRow(std::size_t row, const char* textKey, SEL_MenuHandler se
     }
 }
 
+void QMEmuScene::removeAllChildrenWithCleanup(bool cleanup)
+{
+    CommonEmuScene::removeAllChildrenWithCleanup(cleanup);
+    background_ = nullptr;
+}
+
 void QMEmuScene::achievementUnlocked(int32_t index)
 {
     const std::vector<AchievementRecord*>& records = achievementRecords();

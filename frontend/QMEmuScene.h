@@ -24,6 +24,7 @@ public:
     void buildPauseMenu() override;
     void onScoreChanged() override {}
     void achievementUnlocked(int32_t index) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // Key callbacks (the key table calls them in menu mode only).
     void selectNext();

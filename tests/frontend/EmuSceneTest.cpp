@@ -378,6 +378,9 @@ TEST_F(EmuSceneTest, QuitToMainMenuClicksResetsTheReturnFlagsAndLeaves)
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_TRUE(keypad.delegates.empty()) << "the keypad is off before the children go";
     EXPECT_EQ(cursor, std::vector<std::string>{"show"});
+    // The removed items are not touched again.
+    EXPECT_EQ(scene->selectableItem(0), nullptr);
+    scene->keyBackClicked();
     // A second quit (the window closed meanwhile) does not leave twice.
     scene->quit();
     frame();

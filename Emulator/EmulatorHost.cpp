@@ -47,7 +47,6 @@ EmulatorHost::EmulatorHost() : launchWorker(launchThread)
     initScreenMetrics(ScreenMetrics::kDesignWidth, ScreenMetrics::kDesignHeight);
     config.deviceKind = screenMetrics().deviceKind;
     config.sampleRate = sampleRateFor(config.deviceKind);
-    loadControlLayouts();
 }
 
 EmulatorHost::~EmulatorHost()
@@ -58,10 +57,15 @@ EmulatorHost::~EmulatorHost()
     joinWorker();
 }
 
-void EmulatorHost::loadControlLayouts()
+void EmulatorHost::loadControlLayouts(TextureCache& cache)
 {
-    // The on-screen control layouts serve only the touch d-pad control mode;
-    // they are loaded here once that mode has its layouts.
+    // Their pictures become GL textures, so this waits for a GL context
+    // instead of running when the host is built.
+    if (controlLayoutsLoaded_) {
+        return;
+    }
+    controlLayoutsLoaded_ = true;
+    loadControlsLayouts(defaultLayout, activeLayout, screenMetrics().windowWidth, screenMetrics().windowHeight, cache);
 }
 
 void EmulatorHost::attachGame(EmulatorBase* game)

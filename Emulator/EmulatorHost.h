@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlsLayout.h"
 #include "EmulatorBase.h"
 #include "FrameBuffer.h"
 #include "HostInput.h"
@@ -137,6 +138,17 @@ public:
     void touchMoved(int32_t x, int32_t y);
     void touchEnded();
 
+    // Main thread, once a GL context exists (the renderer's first GL set-up,
+    // before the first worker starts): the two control layouts for the
+    // window size of the screen metrics, their pictures made as textures.
+    // Only the first call loads; the layouts never change afterwards.
+    void loadControlLayouts(TextureCache& cache = textureCache());
+    bool controlLayoutsLoaded() const { return controlLayoutsLoaded_; }
+
+    // On-screen control layouts; the touch d-pad of control mode 1 reads the
+    // active one's "dpad" item.
+    ControlsLayout defaultLayout;
+    ControlsLayout activeLayout;
     EmulatorConfig config;
     int32_t recordSize = kRecordSize;
     int32_t controlMode = 1;
@@ -147,9 +159,6 @@ public:
     std::map<int32_t, TouchPoint> touches;
     // The touch whose position is the pointer; 0 = none.
     int32_t trackedTouch = 0;
-    // The destination rectangle of the active control layout's "dpad" item,
-    // read by the touch d-pad of control mode 1; zero while no layout has one.
-    ScreenRect dpadRect;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     // No worker may run.
@@ -205,10 +214,10 @@ private:
     void runDueCallback();
     void endRunFromWorker(Notice notice, FrameCallback callback);
     void carryOut(Notice notice, bool interruptFlag);
-    void loadControlLayouts();
     static void leaveGameMode();
 
     bool render_ = true;
+    bool controlLayoutsLoaded_ = false;
     int32_t frameAllocationWidth_ = 0;
     std::thread worker_;
     bool started_ = false;

@@ -91,6 +91,9 @@ void EmulatorHost::pollInput()
     } else if (touchInterruptRequested_.exchange(false)) {
         scheduleInputInterrupt();
     }
+    // The layouts are loaded before the first worker starts and never change.
+    const LayoutRect dpad = controlMode == 1 ? activeLayout.itemRect("dpad") : LayoutRect{};
+    const ScreenRect dpadRect{dpad.x, dpad.y, dpad.w, dpad.h};
     std::lock_guard<std::mutex> lock(touchLock);
     for (const auto& [id, touch] : touches) {
         if (controlMode == 1) {

@@ -200,6 +200,9 @@ bool ScreenRenderer::initGL(EmulatorBase& game)
     // Building the programs leaves one in use: the engine's is given back at
     // the first leave.
     glGetIntegerv(GL_CURRENT_PROGRAM, &programBeforePush_);
+    // The first point where the host knows a GL context for the layouts'
+    // textures; it runs before the first worker starts.
+    host().loadControlLayouts();
     screenWidth = screenMetrics().windowWidth;
     screenHeight = screenMetrics().windowHeight;
     filterProgram = buildShaderProgram(kFilterNames[filterIndex]);

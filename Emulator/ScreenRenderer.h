@@ -67,9 +67,9 @@ public:
     ScreenRenderer(const ScreenRenderer&) = delete;
     ScreenRenderer& operator=(const ScreenRenderer&) = delete;
 
-    // First presentation turn: GL entry points, programs, textures and the
-    // pushed GL state, sized from the game's largest frame. False (and not
-    // ready) when OpenGL 2.0 is not available.
+    // First presentation turn: GL entry points, the host's control layouts,
+    // programs, textures and the pushed GL state, sized from the game's
+    // largest frame. False (and not ready) when OpenGL 2.0 is not available.
     bool initGL(EmulatorBase& game);
 
     // The presentation turn of each idle loop turn in game mode: on the first

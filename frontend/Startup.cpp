@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "CCEGLView.h"
+#include "CCGLRenderer.h"
 #include "HostServices.h"
 #include "LaunchContext.h"
 #include "LayerCleanup.h"
@@ -10,6 +11,7 @@
 #include "ScreenMetrics.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
+#include "QmLog.h"
 
 #include "CCUserDefault.h"
 
@@ -50,6 +52,11 @@ int quillmereMain(const std::function<void()>& beforeLoop)
         setMenuPointer({});
         view->release();
         return -1;
+    }
+    // The menus draw on the window's GL context from now on; without GL 2.0
+    // they keep the renderer that draws nothing.
+    if (!cocos2d::CCGLRenderer::install()) {
+        qmLog("no OpenGL 2.0: the menus are not drawn");
     }
     if (beforeLoop) {
         beforeLoop();

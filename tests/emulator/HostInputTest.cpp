@@ -196,7 +196,7 @@ TEST_F(HostInput, TheDpadModeAddsDirectionsAndTouchesOutsideItPressStart)
 {
     beginRun();
     host.controlMode = 1;
-    host.dpadRect = ScreenRect{50, 50, 100, 100};
+    host.activeLayout.items["dpad"].destination = LayoutRect{50, 50, 100, 100};
     host.liveButtons = BtnB;
     host.touches[4] = TouchPoint{150, 100}; // right of the centre
     host.touches[7] = TouchPoint{100, 100}; // the centre itself

@@ -1,8 +1,11 @@
 // The renderer on real GL (Mesa under Xvfb): the project's programs, broken
 // program files, the letterboxed frame, Scale2x, the scanline mask, the hud
 // overlay quad and the engine's GL state across game mode.
+#include "EngineState.h"
 #include "OverlayImage.h"
 #include "PngFiles.h"
+#include "qmdata/LayoutWriter.h"
+#include "qmdata/PictureWriter.h"
 #include "RendererFixture.h"
 #include "Texture.h"
 
@@ -135,6 +138,25 @@ protected:
 
     std::unique_ptr<RenderTarget> target;
 };
+
+TEST_F(RendererDrawing, TheFirstGLSetUpLoadsTheHostsControlLayoutsAsTextures)
+{
+    // A picture name of this test alone: the process's texture cache keeps
+    // every entry it makes.
+    qmdata::writeFile(folder / "renderer_gl_pad.png", qmdata::pngPicture(24, 10, 9, 9, 9));
+    qmdata::writeFile(folder / "layout_640x480.xml",
+                      qmdata::layoutXml({{"dpad", {8, 400, 64, 64}, {{"idle", "renderer_gl_pad.png", {}}}}}));
+    ScreenRenderer renderer(&host);
+    EXPECT_FALSE(host.controlLayoutsLoaded());
+    start(renderer, 320, 200, 640, 480);
+    ASSERT_TRUE(host.controlLayoutsLoaded());
+    const Texture* pad = host.activeLayout.items["dpad"].states["idle"].texture;
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NE(pad->name, 0u);
+    EXPECT_EQ(pad->width, 24);
+    EXPECT_EQ(host.activeLayout.itemRect("dpad").y, 400);
+    renderer.onLeaveGameMode();
+}
 
 TEST_F(RendererDrawing, FrameIsLetterboxedWithItsFirstRowAtTheTop)
 {
@@ -364,58 +386,7 @@ TEST_F(RendererDrawing, OverlayEntriesLoadOnFirstDrawAndAnimate)
     releaseTexture(*fading.texture);
 }
 
-// The engine's state that game mode must give back.
-struct EngineState {
-    std::array<GLint, 4> viewport{};
-    std::array<GLfloat, 4> clearColour{};
-    std::array<GLfloat, 4> colour{};
-    GLint program = 0, activeUnit = 0, unit0Texture = 0, unit1Texture = 0, arrayBuffer = 0;
-    GLint unpackAlignment = 0, matrixMode = 0, attribDepth = 0, clientDepth = 0;
-    GLint projectionDepth = 0, modelviewDepth = 0;
-    GLboolean blend = GL_FALSE, depthTest = GL_FALSE;
-    GLint attrib0Enabled = 0, attrib1Enabled = 0;
-    std::array<GLfloat, 16> projection{}, modelview{};
-
-    static EngineState capture()
-    {
-        EngineState s;
-        glGetIntegerv(GL_VIEWPORT, s.viewport.data());
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColour.data());
-        glGetFloatv(GL_CURRENT_COLOR, s.colour.data());
-        glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeUnit);
-        glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.unit0Texture);
-        glActiveTexture(GL_TEXTURE1);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.unit1Texture);
-        glActiveTexture(static_cast<GLenum>(s.activeUnit));
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpackAlignment);
-        glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &s.attribDepth);
-        glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &s.clientDepth);
-        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &s.projectionDepth);
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelviewDepth);
-        s.blend = glIsEnabled(GL_BLEND);
-        s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &s.attrib0Enabled);
-        glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &s.attrib1Enabled);
-        glGetFloatv(GL_PROJECTION_MATRIX, s.projection.data());
-        glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview.data());
-        return s;
-    }
-
-    bool operator==(const EngineState& o) const
-    {
-        return viewport == o.viewport && clearColour == o.clearColour && colour == o.colour && program == o.program &&
-               activeUnit == o.activeUnit && unit0Texture == o.unit0Texture && unit1Texture == o.unit1Texture &&
-               arrayBuffer == o.arrayBuffer && unpackAlignment == o.unpackAlignment && matrixMode == o.matrixMode &&
-               attribDepth == o.attribDepth && clientDepth == o.clientDepth && projectionDepth == o.projectionDepth &&
-               modelviewDepth == o.modelviewDepth && blend == o.blend && depthTest == o.depthTest &&
-               attrib0Enabled == o.attrib0Enabled && attrib1Enabled == o.attrib1Enabled && projection == o.projection &&
-               modelview == o.modelview;
-    }
-};
+using qmtest::EngineState;
 
 TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
 {

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qmtest {
 namespace {
@@ -23,6 +24,10 @@ struct HiddenWindow {
 
     HiddenWindow()
     {
+        // Every test has a fresh HOME, so Mesa's shader disk cache would only
+        // ever be written, by a thread that is still writing while the
+        // process exits (where it races the leak checker).
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         glfwSetErrorCallback(recordGlfwError);
         if (!glfwInit()) {
             status.noDisplay = true;
@@ -51,12 +56,37 @@ struct HiddenWindow {
     }
 };
 
+HiddenWindow& hiddenWindow()
+{
+    static HiddenWindow* const hidden = new HiddenWindow();
+    return *hidden;
+}
+
 } // namespace
 
 const GlStatus& glContext()
 {
-    static HiddenWindow* const hidden = new HiddenWindow();
-    return hidden->status;
+    return hiddenWindow().status;
+}
+
+bool showWindow(int width, int height)
+{
+    HiddenWindow& hidden = hiddenWindow();
+    if (!hidden.status.available)
+        return false;
+    glfwSetWindowSize(hidden.window, width, height);
+    glfwShowWindow(hidden.window);
+    glfwSwapInterval(0);
+    glfwPollEvents();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int framebufferWidth = 0, framebufferHeight = 0;
+    glfwGetFramebufferSize(hidden.window, &framebufferWidth, &framebufferHeight);
+    return framebufferWidth == width && framebufferHeight == height;
+}
+
+void swapWindowBuffers()
+{
+    glfwSwapBuffers(hiddenWindow().window);
 }
 
 RenderTarget::RenderTarget(int width, int height) : width(width), height(height)

@@ -21,6 +21,13 @@ struct GlStatus {
 
 const GlStatus& glContext();
 
+// The context's window shown at width x height and its own framebuffer bound,
+// buffers swapped without waiting for a display refresh (benchmarks of
+// presented frames). False when GL is not available or the window did not
+// take that size.
+bool showWindow(int width, int height);
+void swapWindowBuffers();
+
 // A framebuffer object with an RGBA colour and a depth-stencil buffer, bound
 // for drawing and reading while the object lives.
 class RenderTarget {

@@ -13,6 +13,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeSpecialPalettes(root);
     writeSounds(root);
     writeSplashPictures(root);
+    writeControls(root);
     writePauseMenuPictures(root);
 }
 

@@ -3,9 +3,9 @@
 // The demo data set: a few parts whose bytecode draws polygons, text and the
 // Heads overlay on procedurally drawn backgrounds, with palette effects; the
 // shared polygons, the fonts, the Heads bitmap, the backgrounds with their
-// palettes, the language text files, and the samples and music the parts
-// ask for. Each kind of file has its own
-// writer, so that more kinds can be added beside them.
+// palettes, the language text files, the samples and music the parts ask
+// for, and the on-screen controls layouts with their pictures. Each kind of
+// file has its own writer, so that more kinds can be added beside them.
 #include "qmdata/QmDataFiles.h"
 
 #include <cstdint>
@@ -13,8 +13,9 @@
 
 namespace demo {
 
-// Writes the whole set into root/game, and the start-up's splash pictures
-// into root/ressources/splash.
+// Writes the whole set into root/game, the start-up's splash pictures into
+// root/ressources/splash, and the on-screen controls layouts and their
+// pictures into root.
 void writeDemoData(const std::filesystem::path& root);
 
 // Positions of the demo shapes in their polygon segments.
@@ -55,6 +56,7 @@ void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
+void writeControls(const std::filesystem::path& root);
 void writePauseMenuPictures(const std::filesystem::path& root);
 
 } // namespace demo

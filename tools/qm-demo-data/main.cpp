@@ -1,5 +1,6 @@
-// qm-demo-data DIR: writes the demo data set into DIR/game, and the splash
-// and pause menu pictures under DIR/ressources.
+// qm-demo-data DIR: writes the demo data set into DIR/game, the splash and
+// pause menu pictures under DIR/ressources, and the on-screen controls layouts
+// and their pictures into DIR.
 #include "DemoData.h"
 
 #include <cstdio>

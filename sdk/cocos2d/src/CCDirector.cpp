@@ -41,6 +41,12 @@ void CCDirector::setOpenGLView(CCEGLViewProtocol* view)
     view->setTouchDelegate(CCTouchDispatcher::sharedDispatcher());
 }
 
+void CCDirector::setRenderer(std::unique_ptr<CCRenderer> renderer)
+{
+    // The director always draws through some backend.
+    m_renderer = renderer ? std::move(renderer) : std::make_unique<CCNullRenderer>();
+}
+
 bool CCDirector::enableRetinaDisplay(bool enabled)
 {
     (void)enabled;

@@ -183,5 +183,33 @@ TEST_F(DirectorTest, ConvertsBetweenViewAndDirectorCoordinates)
     EXPECT_EQ(director->convertToGL(ccp(0, 0)).y, 600);
 }
 
+// A backend that counts the frames it was given.
+class CountingRenderer : public CCNullRenderer {
+public:
+    explicit CountingRenderer(int& frames) : frames_(frames) {}
+    void endFrame() override
+    {
+        CCNullRenderer::endFrame();
+        ++frames_;
+    }
+
+private:
+    int& frames_;
+};
+
+TEST_F(DirectorTest, DrawsThroughTheInstalledRendererAndNeverThroughNone)
+{
+    CCDirector* director = CCDirector::sharedDirector();
+    int counted = 0;
+    director->setRenderer(std::make_unique<CountingRenderer>(counted));
+    frames(2);
+    EXPECT_EQ(counted, 2);
+    director->setRenderer(nullptr);
+    ASSERT_NE(director->getRenderer(), nullptr) << "no renderer: the null one";
+    frames(1);
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(renderer().framesDrawn(), 1u);
+}
+
 } // namespace
 } // namespace enginetest

@@ -1,6 +1,6 @@
 // qm-demo-data DIR: writes the demo data set into DIR/game, the splash
 // pictures into DIR/ressources/splash, the on-screen controls layouts and
-// their pictures into DIR, the menus' and the controls screen's pictures into
+// their pictures into DIR, the menus', the pause menu's and the controls screen's pictures into
 // DIR/ressources and DIR/thumbs, and the credits texts into DIR/credits.
 #include "DemoData.h"
 

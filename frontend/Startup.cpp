@@ -3,11 +3,15 @@
 #include "AppDelegate.h"
 #include "CCEGLView.h"
 #include "CCGLRenderer.h"
+#include "CCLog.h"
+#include "EmuSceneLinks.h"
 #include "HostServices.h"
 #include "LaunchContext.h"
 #include "LayerCleanup.h"
 #include "MenuToolkit.h"
 #include "OneShotScheduler.h"
+#include "QMEmuScene.h"
+#include "ScreenLinks.h"
 #include "ScreenMetrics.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
@@ -26,6 +30,10 @@ constexpr const char* kFullScreenKey = "fullScreen";
 // and title size come from the menu strings and the toolkit.
 void connectFrontEnd(CCEGLView* view)
 {
+    // The engine's log lines go to the program's one log channel.
+    cocos2d::CCLogSetSink([](const std::string& line) { qmLog("%s", line.c_str()); });
+    setEmuSceneFactory([] { return static_cast<cocos2d::CCLayer*>(QMEmuScene::node()); });
+    emuSceneExits().clickSound = [] { playClickSound(); };
     setMenuPointer({[view](int x, int y) { view->setCursorPos(static_cast<float>(x), static_cast<float>(y)); },
                     [view] { view->showCursor(); }, [view] { view->hideCursor(); }});
     HostServices::instance().setMenuTextSource(

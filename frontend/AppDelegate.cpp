@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "StoreInstallFolder.h"
+
 #include "MenuToolkit.h"
 #include "MultiplayerUpdater.h"
 #include "SplashScreen.h"
@@ -19,6 +21,9 @@ AppDelegate::~AppDelegate()
 bool AppDelegate::applicationDidFinishLaunching()
 {
     SteamAPI_Init();
+    // The progression file's folder comes from the store client, asked once
+    // here on the main thread; the worker only reads the cached answer.
+    cacheStoreInstallFolder();
     CCDirector* director = CCDirector::sharedDirector();
     director->setOpenGLView(view_);
     // Always false here: every layout works at a content scale of 1.

@@ -3,12 +3,15 @@
 #include "AppDelegate.h"
 #include "CCEGLView.h"
 #include "CCGLRenderer.h"
+#include "CCLog.h"
+#include "EmuSceneLinks.h"
 #include "HostServices.h"
 #include "LaunchContext.h"
 #include "LayerCleanup.h"
 #include "MenuToolkit.h"
 #include "OneShotScheduler.h"
 #include "QMControlsSettings.h"
+#include "QMEmuScene.h"
 #include "QMSettings.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
@@ -29,14 +32,20 @@ constexpr const char* kFullScreenKey = "fullScreen";
 // and title size come from the menu strings and the toolkit.
 void connectFrontEnd(CCEGLView* view)
 {
+    // The engine's log lines go to the program's one log channel.
+    cocos2d::CCLogSetSink([](const std::string& line) { qmLog("%s", line.c_str()); });
+    setEmuSceneFactory([] { return static_cast<cocos2d::CCLayer*>(QMEmuScene::node()); });
+    emuSceneExits().clickSound = [] { playClickSound(); };
     setMenuPointer({[view](int x, int y) { view->setCursorPos(static_cast<float>(x), static_cast<float>(y)); },
                     [view] { view->showCursor(); }, [view] { view->hideCursor(); }});
     HostServices::instance().setMenuTextSource(
         [](const std::string& key) { return StringsLoader::instance()->get(key); }, [] { return titleFontSize(); });
-    // The settings screen, opened from the main menu and back from the
-    // controls screen.
-    setSettingsFactory([] { return static_cast<cocos2d::CCLayer*>(QMSettings::node()); });
-    controlsLinks().settings = [] { return static_cast<cocos2d::CCLayer*>(QMSettings::node()); };
+    // The settings screen, opened from the main menu and the pause menu and
+    // back from the controls screen.
+    const ScreenFactory settingsScreen = [] { return static_cast<cocos2d::CCLayer*>(QMSettings::node()); };
+    setSettingsFactory(settingsScreen);
+    emuSceneExits().settings = settingsScreen;
+    controlsLinks().settings = settingsScreen;
     controlsLinks().backSound = playBackSound;
 }
 

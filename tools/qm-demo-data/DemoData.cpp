@@ -17,6 +17,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeControls(root);
     writeLevelSelectPictures(root);
     writeControlsScreenPictures(root);
+    writePauseMenuPictures(root);
     writeSettingsScreen(root);
 }
 

@@ -69,5 +69,6 @@ void writeLevelSelectPictures(const std::filesystem::path& root);
 
 // Whether pixel (x, y) of the demo font's 16x16 cell of a byte code is ink.
 bool glyphInk(uint8_t code, int x, int y);
+void writePauseMenuPictures(const std::filesystem::path& root);
 
 } // namespace demo

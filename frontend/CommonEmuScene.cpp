@@ -1,0 +1,291 @@
+#include "CommonEmuScene.h"
+
+#include "AchievementRecords.h"
+#include "CCApplication.h"
+#include "CCUserDefault.h"
+#include "EmuSceneLinks.h"
+#include "LaunchContext.h"
+#include "MenuToolkit.h"
+#include "ProgressFiles.h"
+
+#include <algorithm>
+
+using namespace cocos2d;
+
+namespace {
+
+CCUserDefault* settings()
+{
+    return CCUserDefault::sharedUserDefault();
+}
+
+CCApplication* application()
+{
+    return CCApplication::sharedApplication();
+}
+
+} // namespace
+
+CommonEmuScene::~CommonEmuScene()
+{
+    // A scene built but never put on stage never runs its exit.
+    if (currentEmulatorHandler == this) {
+        currentEmulatorHandler = nullptr;
+    }
+}
+
+void CommonEmuScene::onExit()
+{
+    if (currentEmulatorHandler == this) {
+        currentEmulatorHandler = nullptr;
+    }
+    // The layer's own exit takes it and its menu out of the keypad and touch
+    // dispatchers, which would otherwise keep the scene alive and let a later
+    // screen's back key or click reach this menu.
+    CCLayer::onExit();
+}
+
+void CommonEmuScene::keyBackClicked()
+{
+    closeInGameMenu();
+}
+
+void CommonEmuScene::removeAllChildrenWithCleanup(bool cleanup)
+{
+    CCLayer::removeAllChildrenWithCleanup(cleanup);
+    buttonImages_ = {};
+    textItems_ = {};
+    items_ = {};
+}
+
+void CommonEmuScene::start()
+{
+    emuSceneHost().startEmulation();
+}
+
+void CommonEmuScene::quit()
+{
+    scheduleOnce(schedule_selector(CommonEmuScene::quitToMainMenuScheduled));
+}
+
+void CommonEmuScene::gameOver()
+{
+    scheduleOnce(schedule_selector(CommonEmuScene::onGameOverScheduled));
+}
+
+void CommonEmuScene::setScore(int32_t score)
+{
+    settings()->setIntegerForKey("player1Score", score);
+    onScoreChanged();
+}
+
+void CommonEmuScene::pause()
+{
+    setMenuPointerVisible(true);
+    scheduleOnce(schedule_selector(CommonEmuScene::openInGameMenuScheduled));
+}
+
+void CommonEmuScene::alertAndQuit()
+{
+    settings()->setBoolForKey("showAlertView", true);
+    scheduleOnce(schedule_selector(CommonEmuScene::quitToMainMenuScheduled));
+}
+
+void CommonEmuScene::beginPlay()
+{
+    EmuSceneHost& host = emuSceneHost();
+    // A run reset earlier in this process left the host running or stopped:
+    // the new run starts from a paused host.
+    if (!host.restartRequested()) {
+        host.pause();
+    }
+    host.requestRestart();
+    setIsVisible(false);
+    menuOpen_ = false;
+    setMenuPointerVisible(false);
+    if (CCApplication* app = application()) {
+        app->enterGameMode();
+    }
+}
+
+void CommonEmuScene::openInGameMenu()
+{
+    setIsKeypadEnabled(true);
+    setIsVisible(true);
+    menuOpen_ = true;
+}
+
+void CommonEmuScene::closeInGameMenu()
+{
+    for (std::size_t picture : {0u, 2u}) {
+        if (buttonImages_[picture] != nullptr) {
+            buttonImages_[picture]->unselected();
+        }
+    }
+    if (menuOpen_) {
+        resumeGame();
+        menuOpen_ = false;
+    }
+}
+
+void CommonEmuScene::resumeGame()
+{
+    setIsVisible(false);
+    setMenuPointerVisible(false);
+    if (CCApplication* app = application()) {
+        app->enterGameMode();
+    }
+}
+
+void CommonEmuScene::openSettings()
+{
+    if (leaving_) {
+        return;
+    }
+    // The settings screen reads the flag while it is built.
+    settings()->setBoolForKey("comeFromEmuScene", true);
+    CCLayer* screen = makeExitScreen(emuSceneExits().settings, "settings");
+    if (screen == nullptr) {
+        settings()->setBoolForKey("comeFromEmuScene", false);
+        return;
+    }
+    playEmuSceneClick();
+    // The menu is closed on the way out: the host stays stopped, and the
+    // settings screen's back starts a new in-game scene that goes on playing.
+    menuOpen_ = false;
+    setIsKeypadEnabled(false);
+    leaveFor(screen);
+}
+
+void CommonEmuScene::quitToMainMenu()
+{
+    if (leaving_) {
+        return;
+    }
+    playEmuSceneClick();
+    settings()->setBoolForKey("isFirstLaunch", true);
+    settings()->setBoolForKey("comeFromVideoOptions", false);
+    CCLayer* screen = makeExitScreen(emuSceneExits().mainMenu, "main menu");
+    if (screen == nullptr) {
+        return;
+    }
+    removeAllChildrenWithCleanup(true);
+    menuOpen_ = false;
+    leaveFor(screen);
+}
+
+void CommonEmuScene::onGameOver()
+{
+    if (leaving_) {
+        return;
+    }
+    const int32_t score = settings()->getIntegerForKey("player1Score", 0);
+    if (settings()->getBoolForKey("isHighScoreEnabled", false)) {
+        recordHighScore(score);
+    }
+    bool showResults = settings()->getBoolForKey("isNewHighScore", false) || hasResultsToShow();
+    if (LaunchContext::instance().launchName == LaunchContext::kQuillmereLaunchName) {
+        showResults = false;
+    }
+    if (!showResults) {
+        settings()->setBoolForKey("isFirstLaunch", true);
+    }
+    CCLayer* screen = showResults ? makeExitScreen(emuSceneExits().results, "achievements")
+                                  : makeExitScreen(emuSceneExits().mainMenu, "main menu");
+    if (screen == nullptr) {
+        return;
+    }
+    removeAllChildrenWithCleanup(true);
+    leaveFor(screen);
+}
+
+void CommonEmuScene::recordHighScore(int32_t score)
+{
+    loadHighScores();
+    // The difficulty comes from the host's start request; anything outside
+    // the table has no entry.
+    const int32_t difficulty = emuSceneHost().difficulty();
+    if (difficulty < 0 || difficulty >= kHighScoreCount) {
+        return;
+    }
+    const auto entry = static_cast<std::size_t>(difficulty);
+    if (score <= highScores[entry]) {
+        return;
+    }
+    settings()->setBoolForKey("isNewHighScore", true);
+    settings()->setIntegerForKey("newHighScore", score);
+    loadHighScores();
+    highScores[entry] = score;
+    saveHighScores();
+}
+
+bool CommonEmuScene::hasResultsToShow()
+{
+    const std::vector<AchievementRecord*>& records = achievementRecords();
+    return std::any_of(records.begin(), records.end(),
+                       [](const AchievementRecord* record) { return record->newlyUnlocked; });
+}
+
+void CommonEmuScene::onResumeButton(CCObject*)
+{
+    closeInGameMenu();
+}
+
+void CommonEmuScene::onSettingsButton(CCObject*)
+{
+    openSettings();
+}
+
+void CommonEmuScene::onQuitScheduled(CCObject*)
+{
+    quitToMainMenu();
+}
+
+int32_t CommonEmuScene::wrapSelection(int32_t index)
+{
+    if (index < 0) {
+        return kSelectableCount - 1;
+    }
+    return index >= kSelectableCount ? 0 : index;
+}
+
+void CommonEmuScene::moveSelection(int32_t step)
+{
+    selected_ = wrapSelection(selected_ + step);
+    warpCursorToNode(items_[static_cast<std::size_t>(selected_)]);
+}
+
+void CommonEmuScene::scheduleOnce(SEL_SCHEDULE member)
+{
+    CCScheduler::sharedScheduler()->scheduleSelector(member, this, 0, false, false);
+}
+
+void CommonEmuScene::leaveFor(CCLayer* layer)
+{
+    leaving_ = true;
+    changeScene(layer, true);
+}
+
+void CommonEmuScene::beginPlayScheduled(ccTime)
+{
+    if (!leaving_) {
+        beginPlay();
+    }
+}
+
+void CommonEmuScene::openInGameMenuScheduled(ccTime)
+{
+    if (!leaving_) {
+        openInGameMenu();
+    }
+}
+
+void CommonEmuScene::quitToMainMenuScheduled(ccTime)
+{
+    quitToMainMenu();
+}
+
+void CommonEmuScene::onGameOverScheduled(ccTime)
+{
+    onGameOver();
+}

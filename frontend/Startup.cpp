@@ -10,12 +10,14 @@
 #include "LayerCleanup.h"
 #include "MenuToolkit.h"
 #include "OneShotScheduler.h"
+#include "QMControlsSettings.h"
 #include "QMEmuScene.h"
+#include "QMSettings.h"
+#include "QmLog.h"
 #include "ScreenLinks.h"
 #include "ScreenMetrics.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
-#include "QmLog.h"
 
 #include "CCUserDefault.h"
 
@@ -38,6 +40,13 @@ void connectFrontEnd(CCEGLView* view)
                     [view] { view->showCursor(); }, [view] { view->hideCursor(); }});
     HostServices::instance().setMenuTextSource(
         [](const std::string& key) { return StringsLoader::instance()->get(key); }, [] { return titleFontSize(); });
+    // The settings screen, opened from the main menu and the pause menu and
+    // back from the controls screen.
+    const ScreenFactory settingsScreen = [] { return static_cast<cocos2d::CCLayer*>(QMSettings::node()); };
+    setSettingsFactory(settingsScreen);
+    emuSceneExits().settings = settingsScreen;
+    controlsLinks().settings = settingsScreen;
+    controlsLinks().backSound = playBackSound;
 }
 
 } // namespace

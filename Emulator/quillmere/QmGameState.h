@@ -202,10 +202,12 @@ public:
 
     // "progression.dat": chapter bits, last chapter and the watcher's
     // persistent part (QmProgression.cpp).
+    // Saving and resetting answer whether the file was written; a failure is
+    // logged.
     void loadProgression();
-    void saveProgression();
+    bool saveProgression();
     void setChapterReached(int chapter);
-    void resetProgression();
+    bool resetProgression();
     std::string progressionPath() const;
     // The store client's install folder, looked up once on the main thread by
     // the front end; empty when there is no client. The progression file lives

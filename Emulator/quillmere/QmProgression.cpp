@@ -65,15 +65,15 @@ void QmGameState::loadProgression()
     watcher.readPersistent(in);
 }
 
-void QmGameState::saveProgression()
+bool QmGameState::saveProgression()
 {
     std::lock_guard<std::mutex> lock(progressionMutex_);
     if (progressionRejected_) {
-        return;
+        return false;
     }
     const std::string path = progressionPath();
     if (path.empty()) {
-        return;
+        return false;
     }
     qmsave::Writer out;
     out.uint32(chapterBits[0]);
@@ -82,7 +82,9 @@ void QmGameState::saveProgression()
     watcher.writePersistent(out);
     if (int error = writeFileAtomically(path, out.bytes()); error != 0) {
         qmLog("cannot write %s: %s", path.c_str(), std::strerror(error));
+        return false;
     }
+    return true;
 }
 
 void QmGameState::setChapterReached(int chapter)
@@ -105,7 +107,7 @@ void QmGameState::setChapterReached(int chapter)
     lastChapter = chapter;
 }
 
-void QmGameState::resetProgression()
+bool QmGameState::resetProgression()
 {
     {
         std::lock_guard<std::mutex> lock(progressionMutex_);
@@ -118,5 +120,5 @@ void QmGameState::resetProgression()
         // that was found damaged.
         progressionRejected_ = false;
     }
-    saveProgression();
+    return saveProgression();
 }

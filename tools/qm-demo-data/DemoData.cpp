@@ -18,6 +18,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeLevelSelectPictures(root);
     writeControlsScreenPictures(root);
     writePauseMenuPictures(root);
+    writeSettingsScreen(root);
 }
 
 } // namespace demo

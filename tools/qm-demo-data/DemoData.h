@@ -58,6 +58,8 @@ void writeSpecialPalettes(const std::filesystem::path& root);
 void writeSounds(const std::filesystem::path& root);
 void writeMenuScreens(const std::filesystem::path& root);
 void writeSplashPictures(const std::filesystem::path& root);
+// The settings screen's background and buttons, under root/ressources.
+void writeSettingsScreen(const std::filesystem::path& root);
 // The controls screen's help pictures and kind arrows, into root/ressources.
 void writeControlsScreenPictures(const std::filesystem::path& root);
 void writeControls(const std::filesystem::path& root);

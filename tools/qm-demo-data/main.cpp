@@ -1,7 +1,8 @@
 // qm-demo-data DIR: writes the demo data set into DIR/game, the splash
 // pictures into DIR/ressources/splash, the on-screen controls layouts and
-// their pictures into DIR, the menus', the pause menu's and the controls screen's pictures into
-// DIR/ressources and DIR/thumbs, and the credits texts into DIR/credits.
+// their pictures into DIR, the pictures of the menus, the pause menu and the
+// settings and controls screens into DIR/ressources and DIR/thumbs, and the
+// credits texts into DIR/credits.
 #include "DemoData.h"
 
 #include <cstdio>

@@ -1,0 +1,109 @@
+// What the settings screen shows: its background in each of the six
+// aspect-ratio sizes (a dusk gradient with a darker band behind the option
+// column), and its buttons with their rollover pictures.
+#include "DemoData.h"
+
+#include "qmdata/PictureWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace demo {
+
+namespace {
+
+constexpr int kBackgroundWidth = 1280;
+constexpr int kBackgroundHeights[] = {1024, 720, 960, 600, 768, 800};
+
+struct Rgb {
+    float r, g, b;
+};
+
+void putPixel(qmdata::Bytes& rgba, int width, int x, int y, Rgb colour, float alpha = 1.0f)
+{
+    uint8_t* pixel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    const float channels[] = {colour.r, colour.g, colour.b, alpha};
+    for (int c = 0; c < 4; ++c) {
+        pixel[c] = static_cast<uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+    }
+}
+
+// Rows run from the picture's top; the option column sits in its left third.
+qmdata::Bytes backgroundPixels(int height)
+{
+    qmdata::Bytes rgba(static_cast<size_t>(kBackgroundWidth) * height * 4);
+    const float bandLeft = 0.12f * kBackgroundWidth;
+    const float bandRight = 0.56f * kBackgroundWidth;
+    for (int y = 0; y < height; ++y) {
+        const float t = static_cast<float>(y) / static_cast<float>(height - 1);
+        const Rgb sky{0.22f - 0.14f * t, 0.10f + 0.06f * t, 0.30f - 0.08f * t};
+        for (int x = 0; x < kBackgroundWidth; ++x) {
+            const float fx = static_cast<float>(x);
+            const float edge = std::min(fx - bandLeft, bandRight - fx);
+            const float band = std::clamp(edge / 24.0f, 0.0f, 1.0f) * 0.45f;
+            const float ripple = 0.02f * std::sin(fx * 0.02f + static_cast<float>(y) * 0.05f);
+            putPixel(rgba, kBackgroundWidth, x, y,
+                     {sky.r * (1 - band) + ripple, sky.g * (1 - band) + ripple, sky.b * (1 - band) + ripple});
+        }
+    }
+    return rgba;
+}
+
+struct ItemLook {
+    const char* name;
+    int width;
+    int height;
+    Rgb face;
+};
+
+// The option rows' button sits behind each row's label. The back button is
+// the menus' shared one.
+constexpr ItemLook kItems[] = {
+    {"qm_btn_option", 360, 52, {0.10f, 0.20f, 0.14f}},
+    {"qm_btn_controls", 240, 64, {0.20f, 0.28f, 0.46f}},
+    {"qm_btn_reset", 240, 64, {0.46f, 0.18f, 0.18f}},
+    {"qm_btn_reset_720", 200, 52, {0.46f, 0.18f, 0.18f}},
+};
+
+// A rounded panel with a light rim; the rollover picture is brighter.
+qmdata::Bytes itemPixels(const ItemLook& look, bool rollover)
+{
+    qmdata::Bytes rgba(static_cast<size_t>(look.width) * look.height * 4);
+    const float radius = static_cast<float>(look.height) * 0.3f;
+    const float lift = rollover ? 0.25f : 0.0f;
+    for (int y = 0; y < look.height; ++y) {
+        for (int x = 0; x < look.width; ++x) {
+            const float cx = std::clamp(static_cast<float>(x) + 0.5f, radius, static_cast<float>(look.width) - radius);
+            const float cy = std::clamp(static_cast<float>(y) + 0.5f, radius, static_cast<float>(look.height) - radius);
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            const float dy = static_cast<float>(y) + 0.5f - cy;
+            const float edge = radius - std::sqrt(dx * dx + dy * dy);
+            const float rim = edge < 3.0f ? 0.35f : 0.0f;
+            const float shine = lift + rim;
+            putPixel(rgba, look.width, x, y, {look.face.r + shine, look.face.g + shine, look.face.b + shine},
+                     std::clamp(edge, 0.0f, 1.0f));
+        }
+    }
+    return rgba;
+}
+
+} // namespace
+
+void writeSettingsScreen(const std::filesystem::path& root)
+{
+    const std::filesystem::path backgrounds = root / "ressources" / "backgrounds";
+    for (int height : kBackgroundHeights) {
+        const std::string name = "qm_bg_settings_1280x" + std::to_string(height) + ".png";
+        qmdata::writeFile(backgrounds / name, qmdata::pngPicture(kBackgroundWidth, height, backgroundPixels(height)));
+    }
+    const std::filesystem::path items = root / "ressources" / "items";
+    for (const ItemLook& look : kItems) {
+        qmdata::writeFile(items / (std::string(look.name) + ".png"),
+                          qmdata::pngPicture(look.width, look.height, itemPixels(look, false)));
+        qmdata::writeFile(items / (std::string(look.name) + "_roll.png"),
+                          qmdata::pngPicture(look.width, look.height, itemPixels(look, true)));
+    }
+}
+
+} // namespace demo

@@ -373,28 +373,28 @@ void QMControlsSettings::rebuild()
         float step = 0;
         const bool keyboard = kind == kKeyboard;
         for (std::size_t row = 0; row < kRowCount; ++row) {
-            const RowSpec& spec = rowSpecs()[row];
-            const std::string caption = spec.labelKey != nullptr ? text(spec.labelKey) + ":" : std::string("HD:");
+            const RowSpec& rowSpec = rowSpecs()[row];
+            const std::string caption = rowSpec.labelKey != nullptr ? text(rowSpec.labelKey) + ":" : std::string("HD:");
             CCLabelTTF* rowLabel = label(caption, rowSize, kLabelColour);
             rowLabel->setAnchorPoint(ccp(1, 0.5f));
             if (row == 0) {
                 step = rowLabel->getContentSize().height + gap;
             }
-            const float y = top - spec.place * step;
+            const float y = top - rowSpec.place * step;
             rowLabel->setPosition(ccp(0.17f * W, y));
             picture->addChild(rowLabel);
             labels_[row] = rowLabel;
 
-            const bool bound = keyboard ? spec.keyboardBound : spec.padBound;
+            const bool bound = keyboard ? rowSpec.keyboardBound : rowSpec.padBound;
             std::string shown;
             if (bound) {
-                shown = bindingText(spec.button, kind);
+                shown = bindingText(rowSpec.button, kind);
             } else if (keyboard) {
                 shown = "Esc";
             } else {
-                shown = text(spec.labelKey);
+                shown = text(rowSpec.labelKey);
             }
-            CCMenuItemLabel* value = bound ? textItem(shown, rowSize, kWhite, this, spec.selector)
+            CCMenuItemLabel* value = bound ? textItem(shown, rowSize, kWhite, this, rowSpec.selector)
                                            : textItem(shown, rowSize, kGrey, nullptr, nullptr);
             value->setAnchorPoint(ccp(0, 0.5f));
             value->setPosition(ccp(0.24f * W, y));

@@ -17,7 +17,7 @@ void flushNothing(png_structp) {}
 
 } // namespace
 
-std::vector<uint8_t> pngBytes(const PngSpec& spec)
+std::vector<uint8_t> pngBytes(const PngSpec& picture)
 {
     std::vector<uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -28,22 +28,22 @@ std::vector<uint8_t> pngBytes(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &bytes, appendBytes, flushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!picture.palette.empty()) {
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
     }
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    if (!picture.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), static_cast<int>(picture.paletteAlpha.size()), nullptr);
     }
-    if (spec.trnsColour) {
-        png_color_16 colour = *spec.trnsColour;
+    if (picture.trnsColour) {
+        png_color_16 colour = *picture.trnsColour;
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
-    size_t rowBytes = spec.rows.size() / spec.height;
-    for (png_uint_32 y = 0; y < spec.height; ++y) {
-        png_write_row(png, spec.rows.data() + y * rowBytes);
+    size_t rowBytes = picture.rows.size() / picture.height;
+    for (png_uint_32 y = 0; y < picture.height; ++y) {
+        png_write_row(png, picture.rows.data() + y * rowBytes);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

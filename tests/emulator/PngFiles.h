@@ -23,7 +23,7 @@ struct PngSpec {
 };
 
 // The whole file as bytes.
-std::vector<uint8_t> pngBytes(const PngSpec& spec);
+std::vector<uint8_t> pngBytes(const PngSpec& picture);
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 } // namespace qmtest

@@ -20,7 +20,7 @@ using qmtest::PngSpec;
 
 struct LoadCase {
     const char* name;
-    PngSpec spec;
+    PngSpec picture;
     GLenum format;               // after decoding
     std::vector<uint8_t> texels; // the picture's texels in that format, rows top first
 };
@@ -132,10 +132,10 @@ TEST_F(PngTextureTest, EveryColourTypeGivesItsFormatAndTexels)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
     for (const LoadCase& c : loadCases()) {
         SCOPED_TRACE(c.name);
-        Texture texture = load(qmtest::pngBytes(c.spec));
+        Texture texture = load(qmtest::pngBytes(c.picture));
         ASSERT_NE(texture.name, 0u);
-        const int32_t width = static_cast<int32_t>(c.spec.width);
-        const int32_t height = static_cast<int32_t>(c.spec.height);
+        const int32_t width = static_cast<int32_t>(c.picture.width);
+        const int32_t height = static_cast<int32_t>(c.picture.height);
         const int32_t textureWidth = powerOfTwoAbove(width);
         const int32_t textureHeight = powerOfTwoAbove(height);
         EXPECT_EQ(texture.width, width);

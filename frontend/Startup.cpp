@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "AchievementsScreen.h"
 #include "AppDelegate.h"
 #include "CCEGLView.h"
 #include "CCGLRenderer.h"
@@ -36,6 +37,10 @@ void connectFrontEnd(CCEGLView* view)
     cocos2d::CCLogSetSink([](const std::string& line) { qmLog("%s", line.c_str()); });
     setEmuSceneFactory([] { return static_cast<cocos2d::CCLayer*>(QMEmuScene::node()); });
     emuSceneExits().clickSound = [] { playClickSound(); };
+    // A game end with something new shows the results screen; its back key
+    // plays the menus' back sound.
+    emuSceneExits().results = [] { return static_cast<cocos2d::CCLayer*>(AchievementsScreen::node()); };
+    AchievementsScreen::setSoundPlayer([](const char*) { playBackSound(); });
     setMenuPointer({[view](int x, int y) { view->setCursorPos(static_cast<float>(x), static_cast<float>(y)); },
                     [view] { view->showCursor(); }, [view] { view->hideCursor(); }});
     HostServices::instance().setMenuTextSource(

@@ -4,6 +4,7 @@
 // menu music and the three menu sounds, and the credits text in the five
 // menu languages.
 #include "DemoData.h"
+#include "DemoPanels.h"
 
 #include "qmdata/PictureWriter.h"
 #include "qmdata/QmDataAudio.h"
@@ -58,12 +59,6 @@ qmdata::Bytes backgroundPixels(int height)
     return rgba;
 }
 
-struct ItemLook {
-    const char* name;
-    int width;
-    int height;
-    Rgb face;
-};
 
 constexpr ItemLook kItems[] = {
     {"qm_main_button", 320, 64, {0.18f, 0.36f, 0.30f}},
@@ -71,31 +66,6 @@ constexpr ItemLook kItems[] = {
     {"qm_facebook", 64, 64, {0.23f, 0.35f, 0.60f}},
 };
 
-// A rounded panel with a light rim; the rollover picture is brighter.
-qmdata::Bytes itemPixels(const ItemLook& look, bool rollover)
-{
-    qmdata::Bytes rgba(static_cast<size_t>(look.width) * look.height * 4);
-    const float radius = static_cast<float>(look.height) * 0.3f;
-    const float lift = rollover ? 0.25f : 0.0f;
-    for (int y = 0; y < look.height; ++y) {
-        for (int x = 0; x < look.width; ++x) {
-            // Distance outside the panel's inner rectangle, for round corners.
-            const float cx = std::clamp(static_cast<float>(x) + 0.5f, radius, static_cast<float>(look.width) - radius);
-            const float cy = std::clamp(static_cast<float>(y) + 0.5f, radius, static_cast<float>(look.height) - radius);
-            const float dx = static_cast<float>(x) + 0.5f - cx;
-            const float dy = static_cast<float>(y) + 0.5f - cy;
-            const float edge = radius - std::sqrt(dx * dx + dy * dy);
-            const float alpha = std::clamp(edge, 0.0f, 1.0f);
-            const float rim = edge < 3.0f ? 0.35f : 0.0f;
-            const float shade = 0.15f * (1.0f - static_cast<float>(y) / static_cast<float>(look.height));
-            putPixel(
-                rgba, look.width, x, y,
-                {look.face.r + lift + rim + shade, look.face.g + lift + rim + shade, look.face.b + lift + rim + shade},
-                alpha);
-        }
-    }
-    return rgba;
-}
 
 constexpr uint32_t kRate = 44100;
 

@@ -2,6 +2,7 @@
 // aspect-ratio sizes (a dusk gradient with a darker band behind the option
 // column), and its buttons with their rollover pictures.
 #include "DemoData.h"
+#include "DemoPanels.h"
 
 #include "qmdata/PictureWriter.h"
 
@@ -50,12 +51,6 @@ qmdata::Bytes backgroundPixels(int height)
     return rgba;
 }
 
-struct ItemLook {
-    const char* name;
-    int width;
-    int height;
-    Rgb face;
-};
 
 // The option rows' button sits behind each row's label. The back button is
 // the menus' shared one.
@@ -66,27 +61,6 @@ constexpr ItemLook kItems[] = {
     {"qm_btn_reset_720", 200, 52, {0.46f, 0.18f, 0.18f}},
 };
 
-// A rounded panel with a light rim; the rollover picture is brighter.
-qmdata::Bytes itemPixels(const ItemLook& look, bool rollover)
-{
-    qmdata::Bytes rgba(static_cast<size_t>(look.width) * look.height * 4);
-    const float radius = static_cast<float>(look.height) * 0.3f;
-    const float lift = rollover ? 0.25f : 0.0f;
-    for (int y = 0; y < look.height; ++y) {
-        for (int x = 0; x < look.width; ++x) {
-            const float cx = std::clamp(static_cast<float>(x) + 0.5f, radius, static_cast<float>(look.width) - radius);
-            const float cy = std::clamp(static_cast<float>(y) + 0.5f, radius, static_cast<float>(look.height) - radius);
-            const float dx = static_cast<float>(x) + 0.5f - cx;
-            const float dy = static_cast<float>(y) + 0.5f - cy;
-            const float edge = radius - std::sqrt(dx * dx + dy * dy);
-            const float rim = edge < 3.0f ? 0.35f : 0.0f;
-            const float shine = lift + rim;
-            putPixel(rgba, look.width, x, y, {look.face.r + shine, look.face.g + shine, look.face.b + shine},
-                     std::clamp(edge, 0.0f, 1.0f));
-        }
-    }
-    return rgba;
-}
 
 } // namespace
 

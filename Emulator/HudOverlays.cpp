@@ -1,5 +1,6 @@
 #include "HudOverlays.h"
 
+#include "CCGLRenderer.h"
 #include "CCLabelTTF.h"
 #include "CCTexture2D.h"
 #include "ScreenRenderer.h"
@@ -90,10 +91,25 @@ void drawHudCaption(const QmHudPicture& caption, float x, float y)
     if (!picture) {
         return;
     }
-    // The engine stand-in keeps a label's pixels in its own renderer backend
-    // and hands out no GL texture name yet, so there is nothing to bind: the
-    // caption is not drawn (a quad of texture 0 would cover the picture).
-    (void)picture;
-    (void)x;
-    (void)y;
+    const cocos2d::CCTexture2D* labelTexture = picture->label->getTexture();
+    const unsigned int name = cocos2d::CCGLRenderer::textureName(labelTexture);
+    if (name == 0 || labelTexture->getPixelsWide() == 0 || labelTexture->getPixelsHigh() == 0) {
+        // A label made without the GL renderer has no GL picture; a quad of
+        // texture 0 would cover the game picture.
+        return;
+    }
+    Texture texture;
+    texture.name = name;
+    texture.width = static_cast<int32_t>(labelTexture->getPixelsWide());
+    texture.height = static_cast<int32_t>(labelTexture->getPixelsHigh());
+    texture.u = caption.width / static_cast<float>(texture.width);
+    texture.v = caption.height / static_cast<float>(texture.height);
+
+    // The engine keeps its pictures premultiplied: the caption blends as one,
+    // in red, and the overlays' own blending and white tint are given back.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    drawTextureQuad(texture, x, y, caption.width, caption.height);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }

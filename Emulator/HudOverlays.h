@@ -29,6 +29,7 @@ void drawHudPicture(const QmHudPicture& picture, int32_t x, int32_t y, int32_t w
 // long as the picture lives; its size is the label's texture size times the
 // part of it the text uses. Null when no label can be made.
 std::unique_ptr<QmHudPicture> makeHudCaption(const std::string& text, const std::string& font, int32_t size);
-// The caption at its own size from (x, y), in red (GL current colour). Not
-// drawn yet: the engine stand-in's label textures have no GL name.
+// The caption at its own size from (x, y) (window pixels, from the top left),
+// in red, through the current ("hud") program. Nothing is drawn for a label
+// whose texture has no GL picture (made before the engine's GL renderer).
 void drawHudCaption(const QmHudPicture& caption, float x, float y);

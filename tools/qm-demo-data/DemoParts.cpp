@@ -20,6 +20,8 @@
 #include "qmdata/BytecodeBuilder.h"
 #include "qmdata/ResourceWriter.h"
 
+#include <iterator>
+
 namespace demo {
 
 namespace {
@@ -33,6 +35,7 @@ using Zoom = BytecodeBuilder::Zoom;
 // Variables of the demo's bytecode.
 enum : uint8_t {
     kVarCheckpoint = 0x00, // the game's checkpoint: the chapter reached in the part
+    kVarArmed = 0x0A,      // in part 16003, 0: the player carries nothing (the down tip)
     kVarFrames = 0x10,     // the part's clock: frames since its first checkpoint
     kVarX = 0x20,
     kVarDx = 0x21,
@@ -52,7 +55,6 @@ enum : uint8_t {
     kVarSparkY = 0x35,
     kVarFadeTrigger = 0x67, // 5 with palette 17 starts the fade-out of part 16002
     kVarZone = 0x67,        // in part 16003, 1-4: where a death selects the shield or down tip
-    kVarArmed = 0x0A,       // in part 16003, 0: the player carries nothing (the down tip)
     kVarDeath = 0xE3,       // 1 while the player dies
     kVarScroll = 0xF9,      // rows of a scrolling page copy
     kVarEndingMark = 0xF9,  // 100 in part 16007 while the ending runs (no scrolled copy there)
@@ -119,20 +121,15 @@ constexpr Checkpoint kIntroCheckpoints[] = {{0, 160, 0}};
 constexpr Checkpoint kSunsetCheckpoints[] = {{10, 40, 0}, {12, 120, 7}, {14, 200, 14}};
 constexpr Checkpoint kNightCheckpoints[] = {{20, 40, 0}, {24, 120, 30}, {26, 200, 60}};
 
-template <size_t N> constexpr size_t count(const Checkpoint (&)[N])
-{
-    return N;
-}
-
 // Each part's sound is in its part's sample table; its music is the intro
 // (part 16001) or an ambience of the remastered sound set.
 constexpr DemoPart kDemoParts[] = {
     {16001, 16002, 10, 20, 7, 5, 1, kDayBackground, 0, Effect::SpecialPalettes, false, kIntroCheckpoints,
-     count(kIntroCheckpoints)},
+     std::size(kIntroCheckpoints)},
     {16002, 16003, 20, 20, 5001, 8, 2, kSunsetBackground, 4, Effect::ScrollAndFade, false, kSunsetCheckpoints,
-     count(kSunsetCheckpoints)},
+     std::size(kSunsetCheckpoints)},
     {16003, 16007, 0, 0, 5006, 100, 3, kNightBackground, 9, Effect::None, true, kNightCheckpoints,
-     count(kNightCheckpoints)},
+     std::size(kNightCheckpoints)},
 };
 
 // The player's row at every checkpoint, and the part's right edge.
@@ -140,7 +137,8 @@ constexpr int16_t kPlayerStartY = 100;
 constexpr int16_t kExitX = 296;
 
 // The spark of part 16003 enters from the right, six pixels a frame, and
-// kills a player within 20 pixels of it; the player then blinks for 25 frames.
+// kills a player within 20 pixels of it; the death lasts 25 frames, in which
+// the player blinks.
 constexpr int16_t kSparkStartX = 360;
 constexpr int16_t kSparkGoneX = -20;
 constexpr int16_t kSparkStep = 6;

@@ -443,6 +443,9 @@ quit_program() {
   wait "$program_pid" || status=$?
   program_pid=""
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  # The screen without the program: its window is gone.
+  ! xdotool search --name "Quillmere: Brightwell" >/dev/null 2>&1 || fail "the program's window stayed"
+  shot
 }
 
 files() {

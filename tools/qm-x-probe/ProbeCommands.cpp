@@ -44,6 +44,7 @@ struct Options {
     long everyMs = 2;
     std::optional<long long> sinceNs;
     std::string region;
+    bool any = false; // wait-pixels: one matching pixel is enough
     Arguments rest;
 };
 
@@ -138,6 +139,8 @@ Options parseOptions(const Arguments& arguments)
             options.everyMs = static_cast<long>(parseNumber(value(), "poll period"));
         } else if (argument == "--since-ns") {
             options.sinceNs = parseNumber(value(), "start time");
+        } else if (argument == "--any") {
+            options.any = true;
         } else if (argument == "--region") {
             options.region = value();
         } else if (argument.rfind("--", 0) == 0) {
@@ -197,13 +200,17 @@ int waitPixelsCommand(const Arguments& arguments)
             // The time is taken before the read: the pictures were on screen
             // by then at the latest.
             const long long readNs = realtimeNs();
-            bool all = true;
-            for (size_t i = 0; i < specs.size() && all; ++i) {
+            size_t matched = 0;
+            for (size_t i = 0; i < specs.size(); ++i) {
                 const PixelSpec& spec = specs[i];
                 shown[i] = screen.pixel(spec.x.resolve(screen.width()), spec.y.resolve(screen.height()));
-                all = matches(spec, shown[i], options.tolerance);
+                if (matches(spec, shown[i], options.tolerance)) {
+                    ++matched;
+                } else if (!options.any) {
+                    break;
+                }
             }
-            if (all) {
+            if (options.any ? matched > 0 : matched == specs.size()) {
                 std::printf("elapsed_ms=%.1f at_ns=%lld\n", static_cast<double>(readNs - startNs) / 1e6, readNs);
                 return 0;
             }
@@ -248,59 +255,125 @@ int shotCommand(const Arguments& arguments)
     });
 }
 
+namespace {
+
+// Where pixels of some colours are in a rectangle: their centre and count.
+struct Found {
+    long long x = 0;
+    long long y = 0;
+    long long count = 0;
+};
+
+struct Region {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// "X,Y,W,H", each a number or a share of the window; the whole window when
+// empty.
+Region parseRegion(const std::string& text, const RootImage& screen)
+{
+    if (text.empty()) {
+        return {0, 0, screen.width(), screen.height()};
+    }
+    const size_t middle = text.find(',', text.find(',') + 1);
+    if (middle == std::string::npos) {
+        throw UsageError("bad region (X,Y,W,H): " + text);
+    }
+    const auto [left, top] = parsePoint(text.substr(0, middle));
+    const auto [width, height] = parsePoint(text.substr(middle + 1));
+    return {left.resolve(screen.width()), top.resolve(screen.height()), width.resolve(screen.width()),
+            height.resolve(screen.height())};
+}
+
+Found locate(const RootImage& screen, Region region, const std::vector<Rgb>& colours, int tolerance)
+{
+    const std::vector<uint8_t> pixels = screen.rgba(region.x, region.y, region.w, region.h);
+    Found found;
+    for (int row = 0; row < region.h; ++row) {
+        for (int column = 0; column < region.w; ++column) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(row) * static_cast<size_t>(region.w) + column) * 4];
+            const Rgb shown{p[0], p[1], p[2]};
+            for (const Rgb& colour : colours) {
+                if (colourDistance(shown, colour) <= tolerance) {
+                    found.x += region.x + column;
+                    found.y += region.y + row;
+                    ++found.count;
+                    break;
+                }
+            }
+        }
+    }
+    if (found.count > 0) {
+        found.x /= found.count;
+        found.y /= found.count;
+    }
+    return found;
+}
+
+std::vector<Rgb> parseColours(const Arguments& texts)
+{
+    std::vector<Rgb> colours;
+    for (const std::string& text : texts) {
+        colours.push_back(parseColour(text));
+    }
+    if (colours.empty()) {
+        throw UsageError("at least one colour is needed");
+    }
+    return colours;
+}
+
+} // namespace
+
 int locateCommand(const Arguments& arguments)
 {
     return guarded([&] {
         const Options options = parseOptions(arguments);
-        std::vector<Rgb> colours;
-        for (const std::string& text : options.rest) {
-            colours.push_back(parseColour(text));
-        }
-        if (colours.empty()) {
-            throw UsageError("locate needs at least one colour");
-        }
+        const std::vector<Rgb> colours = parseColours(options.rest);
         const RootImage screen(options.window);
-        int x = 0;
-        int y = 0;
-        int w = screen.width();
-        int h = screen.height();
-        if (!options.region.empty()) {
-            // "X,Y,W,H", each a number or a share of the window.
-            const size_t middle = options.region.find(',', options.region.find(',') + 1);
-            if (middle == std::string::npos) {
-                throw UsageError("bad region (X,Y,W,H): " + options.region);
-            }
-            const auto [left, top] = parsePoint(options.region.substr(0, middle));
-            const auto [width, height] = parsePoint(options.region.substr(middle + 1));
-            x = left.resolve(screen.width());
-            y = top.resolve(screen.height());
-            w = width.resolve(screen.width());
-            h = height.resolve(screen.height());
-        }
-        const std::vector<uint8_t> pixels = screen.rgba(x, y, w, h);
-        long long sumX = 0;
-        long long sumY = 0;
-        long long count = 0;
-        for (int row = 0; row < h; ++row) {
-            for (int column = 0; column < w; ++column) {
-                const uint8_t* p = &pixels[(static_cast<size_t>(row) * static_cast<size_t>(w) + column) * 4];
-                const Rgb shown{p[0], p[1], p[2]};
-                for (const Rgb& colour : colours) {
-                    if (colourDistance(shown, colour) <= options.tolerance) {
-                        sumX += x + column;
-                        sumY += y + row;
-                        ++count;
-                        break;
-                    }
-                }
-            }
-        }
-        if (count == 0) {
+        const Found found = locate(screen, parseRegion(options.region, screen), colours, options.tolerance);
+        if (found.count == 0) {
             std::printf("none\n");
             return 1;
         }
-        std::printf("%lld %lld %lld\n", sumX / count, sumY / count, count);
+        std::printf("%lld %lld %lld\n", found.x, found.y, found.count);
         return 0;
+    });
+}
+
+int waitLocateCommand(const Arguments& arguments)
+{
+    return guarded([&] {
+        Options options = parseOptions(arguments);
+        // The first word is the range the centre's x must come into.
+        if (options.rest.empty()) {
+            throw UsageError("wait-locate needs MIN,MAX and colours");
+        }
+        const auto [low, high] = parsePoint(options.rest.front());
+        options.rest.erase(options.rest.begin());
+        const std::vector<Rgb> colours = parseColours(options.rest);
+        const RootImage screen(options.window);
+        const Region region = parseRegion(options.region, screen);
+        const int min = low.resolve(screen.width());
+        const int max = high.resolve(screen.width());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+        Found found;
+        for (;;) {
+            found = locate(screen, region, colours, options.tolerance);
+            if (found.count > 0 && found.x >= min && found.x <= max) {
+                std::printf("%lld %lld %lld\n", found.x, found.y, found.count);
+                return 0;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.everyMs));
+        }
+        if (found.count == 0) {
+            std::fprintf(stderr, "qm-x-probe: none of the colours shows in the region\n");
+        } else {
+            std::fprintf(stderr, "qm-x-probe: their centre is at x %lld, not within %d..%d\n", found.x, min, max);
+        }
+        return 1;
     });
 }
 

@@ -10,4 +10,5 @@ using Arguments = std::vector<std::string>;
 int waitPixelsCommand(const Arguments& arguments);
 int shotCommand(const Arguments& arguments);
 int locateCommand(const Arguments& arguments);
+int waitLocateCommand(const Arguments& arguments);
 int pixelCommand(const Arguments& arguments);

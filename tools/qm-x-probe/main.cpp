@@ -1,12 +1,14 @@
 // qm-x-probe: reads the X server's screen for the end-to-end tour.
 //
 //   qm-x-probe wait-pixels [OPTIONS] X,Y=RRGGBB|X,Y!=RRGGBB...
-//       polls until every pixel shows (or, with "!=", no longer shows) its
-//       colour; prints "elapsed_ms=MS at_ns=NS" (MS from --since-ns, or from
+//       polls until every pixel (with --any: one of them) shows (or, with
+//       "!=", no longer shows) its colour; prints "elapsed_ms=MS at_ns=NS" (MS from --since-ns, or from
 //       the probe's start); on time-out names each pixel and what it shows.
 //   qm-x-probe shot [--window W] FILE.png     the screen (or the window)
 //   qm-x-probe locate [OPTIONS] [--region X,Y,W,H] RRGGBB...
 //       prints "X Y COUNT": the centre of the pixels of those colours
+//   qm-x-probe wait-locate [OPTIONS] [--region X,Y,W,H] MIN,MAX RRGGBB...
+//       polls until that centre's x is within MIN..MAX; prints as locate
 //   qm-x-probe pixel [--window W] X,Y...      prints each pixel's colour
 //
 // OPTIONS: --window W (coordinates from the window's corner, "%" of its
@@ -22,7 +24,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qm-x-probe wait-pixels|shot|locate|pixel ARGUMENTS...\n");
+        std::fprintf(stderr, "usage: qm-x-probe wait-pixels|shot|locate|wait-locate|pixel ARGUMENTS...\n");
         return 2;
     }
     const Arguments arguments(argv + 2, argv + argc);
@@ -35,6 +37,9 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(command, "locate") == 0) {
         return locateCommand(arguments);
+    }
+    if (std::strcmp(command, "wait-locate") == 0) {
+        return waitLocateCommand(arguments);
     }
     if (std::strcmp(command, "pixel") == 0) {
         return pixelCommand(arguments);

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include <pthread.h>
+
 namespace {
 
 // The host whose worker runs on this thread, if any.
@@ -29,9 +31,16 @@ double wallClockSeconds()
     return static_cast<double>(micros / 1000000) + static_cast<double>(micros % 1000000) / 1000000.0;
 }
 
+// The worker carries a name of its own, so that tools (top, /proc, a
+// debugger) tell it from the main thread.
+constexpr const char* kWorkerThreadName = "qm-emulation";
+
 std::thread launchThread(std::function<void()> body)
 {
-    return std::thread(std::move(body));
+    return std::thread([body = std::move(body)] {
+        pthread_setname_np(pthread_self(), kWorkerThreadName);
+        body();
+    });
 }
 
 } // namespace

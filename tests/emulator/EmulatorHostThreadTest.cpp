@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <random>
+#include <string>
 #include <thread>
+
+#include <pthread.h>
 
 namespace {
 
@@ -67,6 +71,33 @@ TEST_F(HostWorker, PresentedFramesAreWholeAtTheirOwnSizeAndStrictlyNewer)
         ++presented;
     }
     EXPECT_GT(presented, 10);
+}
+
+// Tools that watch the program (the end-to-end tour's CPU figures, top)
+// tell the worker from the main thread by its name.
+TEST_F(HostWorker, TheWorkerThreadIsNamedQmEmulation)
+{
+    std::mutex lock;
+    std::string name;
+    game.onRun = [&](int) {
+        char buffer[16] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        std::lock_guard<std::mutex> guard(lock);
+        name = buffer;
+    };
+    ASSERT_TRUE(host.resetSession());
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!name.empty() || Clock::now() > deadline) {
+                break;
+            }
+        }
+        std::this_thread::yield();
+    }
+    host.stopThread();
+    EXPECT_EQ(name, "qm-emulation");
 }
 
 TEST_F(HostWorker, PauseResumeAndGameEndRacesEndInExactlyOneOutcomeEach)

@@ -1,16 +1,26 @@
 // The demo's parts: each loads the classic background and a high-resolution
 // one into page 0, then every frame copies that backdrop to the back page,
 // animates its polygons on four threads, shows two portraits and a text line,
-// plays sounds and music, and after a number of frames switches to the next
-// part (16001 -> 16002 -> 16003 -> 16001). One more thread per part runs an
-// effect: part 16001 walks through its special palettes, part 16002 sways the
-// backdrop with a scrolling copy and then fades it out. The diamond is the
-// player's shape: the VM's input variables move it.
+// plays sounds and music. One more thread per part runs an effect: part 16001
+// walks through its special palettes, part 16002 sways the backdrop with a
+// scrolling copy and then fades it out. The diamond is the player's shape: the
+// VM's input variables move it.
+//
+// The demo plays as a game: a part starts the player where its checkpoint
+// (var 0x00) says, and a later checkpoint is reached after some frames or by
+// walking right to it. Parts 16001 and 16002 end after a number of frames;
+// walking to the right edge ends any part (16001 -> 16002 -> 16003 -> 16007).
+// In part 16003 a spark flies along the player's row: it kills a player who
+// stays in its way, who then starts again at the checkpoint. Part 16007 is the
+// ending: the player walks off to the left, and the game ends when its music
+// has finished.
 #include "DemoColours.h"
 #include "DemoData.h"
 
 #include "qmdata/BytecodeBuilder.h"
 #include "qmdata/ResourceWriter.h"
+
+#include <iterator>
 
 namespace demo {
 
@@ -24,7 +34,9 @@ using Zoom = BytecodeBuilder::Zoom;
 
 // Variables of the demo's bytecode.
 enum : uint8_t {
-    kVarFrames = 0x10,
+    kVarCheckpoint = 0x00, // the game's checkpoint: the chapter reached in the part
+    kVarArmed = 0x0A,      // in part 16003, 0: the player carries nothing (the down tip)
+    kVarFrames = 0x10,     // the part's clock: frames since its first checkpoint
     kVarX = 0x20,
     kVarDx = 0x21,
     kVarZoom = 0x22,
@@ -33,11 +45,21 @@ enum : uint8_t {
     kVarPlayerX = 0x25,
     kVarPlayerY = 0x26,
     kVarPlayerStep = 0x27,
+    kVarSparkX = 0x28,
+    kVarDistance = 0x29,
     kVarSoundWait = 0x30,
     kVarEffectWait = 0x31,
     kVarScrollStep = 0x32,
+    kVarDeathWait = 0x33,
+    kVarBlink = 0x34,
+    kVarSparkY = 0x35,
     kVarFadeTrigger = 0x67, // 5 with palette 17 starts the fade-out of part 16002
+    kVarZone = 0x67,        // in part 16003, 1-4: where a death selects the shield or down tip
+    kVarDeath = 0xE3,       // 1 while the player dies
     kVarScroll = 0xF9,      // rows of a scrolling page copy
+    kVarEndingMark = 0xF9,  // 100 in part 16007 while the ending runs (no scrolled copy there)
+    kVarEndingWalk = 0x01,  // in part 16007, the player's x: from 170 down to 0
+    kVarEndingClock = 0x0F, // in part 16007, frames since the ending began
     kVarPauseSlices = 0xFF,
 };
 
@@ -68,25 +90,74 @@ constexpr uint8_t kLastSpecialPalette = 26;
 
 enum class Effect { SpecialPalettes, ScrollAndFade, None };
 
+// A checkpoint of a part: the value of var 0x00 that names it, where the
+// player starts at it, and the part's clock there (a later checkpoint is
+// reached when the clock comes to its time).
+struct Checkpoint {
+    int16_t value;
+    int16_t playerX;
+    int16_t time;
+};
+
 struct DemoPart {
     int part;
     int nextPart;
-    int16_t framesInPart;
+    int16_t nextCheckpoint; // var 0x00 at the start of the next part
+    int16_t framesInPart;   // 0: the part ends only at the right edge
     uint16_t music;
     uint16_t sound;
     uint16_t textId;
     uint16_t background;
     uint8_t palette;
     Effect effect;
+    bool spark;
+    const Checkpoint* checkpoints; // the first is where an unknown var 0x00 starts
+    size_t checkpointCount;
 };
+
+// The checkpoint values are those of the game's checkpoint table for
+// chapters 1-7.
+constexpr Checkpoint kIntroCheckpoints[] = {{0, 160, 0}};
+constexpr Checkpoint kSunsetCheckpoints[] = {{10, 40, 0}, {12, 120, 7}, {14, 200, 14}};
+constexpr Checkpoint kNightCheckpoints[] = {{20, 40, 0}, {24, 120, 30}, {26, 200, 60}};
 
 // Each part's sound is in its part's sample table; its music is the intro
 // (part 16001) or an ambience of the remastered sound set.
 constexpr DemoPart kDemoParts[] = {
-    {16001, 16002, 20, 7, 5, 1, kDayBackground, 0, Effect::SpecialPalettes},
-    {16002, 16003, 20, 5001, 8, 2, kSunsetBackground, 4, Effect::ScrollAndFade},
-    {16003, 16001, 20, 5006, 100, 3, kNightBackground, 9, Effect::None},
+    {16001, 16002, 10, 20, 7, 5, 1, kDayBackground, 0, Effect::SpecialPalettes, false, kIntroCheckpoints,
+     std::size(kIntroCheckpoints)},
+    {16002, 16003, 20, 20, 5001, 8, 2, kSunsetBackground, 4, Effect::ScrollAndFade, false, kSunsetCheckpoints,
+     std::size(kSunsetCheckpoints)},
+    {16003, 16007, 0, 0, 5006, 100, 3, kNightBackground, 9, Effect::None, true, kNightCheckpoints,
+     std::size(kNightCheckpoints)},
 };
+
+// The player's row at every checkpoint, and the part's right edge.
+constexpr int16_t kPlayerStartY = 100;
+constexpr int16_t kExitX = 296;
+
+// The spark of part 16003 enters from the right, six pixels a frame, and
+// kills a player within 20 pixels of it; the death lasts 25 frames, in which
+// the player blinks.
+constexpr int16_t kSparkStartX = 360;
+constexpr int16_t kSparkGoneX = -20;
+constexpr int16_t kSparkStep = 6;
+constexpr int16_t kSparkY = 100;
+constexpr uint8_t kSparkZoom = 32;
+constexpr int16_t kSparkReach = 20;
+constexpr int16_t kDyingFrames = 25;
+constexpr uint16_t kBlinkBit = 4;
+constexpr int16_t kZoneOfTheSpark = 1;
+
+// The ending.
+constexpr int kEndingPart = 16007;
+constexpr uint16_t kEndingMusic = 7; // the intro theme, played once
+constexpr uint16_t kEndingText = 4;
+constexpr uint8_t kEndingTextColumn = 17; // "The end" in the middle
+constexpr uint8_t kEndingTextLine = 60;
+constexpr int16_t kEndingMarkValue = 100;
+constexpr int16_t kEndingWalkStart = 170;
+constexpr int16_t kEndingWalkStep = 2;
 
 // Yields for a number of frames.
 void waitFrames(BytecodeBuilder& b, int16_t frames)
@@ -230,6 +301,96 @@ void emitText(BytecodeBuilder& b, const DemoPart& demo)
     b.drawString(demo.textId, kColumn, kLine, kWhite);
 }
 
+// The start at the checkpoint that var 0x00 names: where the player stands
+// and the part's clock.
+void emitCheckpointStart(BytecodeBuilder& b, const DemoPart& demo)
+{
+    const Checkpoint& first = demo.checkpoints[0];
+    b.set(kVarPlayerX, first.playerX);
+    b.set(kVarPlayerY, kPlayerStartY);
+    b.set(kVarFrames, first.time);
+    for (size_t i = 1; i < demo.checkpointCount; ++i) {
+        const Checkpoint& checkpoint = demo.checkpoints[i];
+        auto other = b.label();
+        b.jumpIf(Compare::NotEqual, kVarCheckpoint, Operand::immediate16(checkpoint.value), other);
+        b.set(kVarPlayerX, checkpoint.playerX);
+        b.set(kVarFrames, checkpoint.time);
+        b.bind(other);
+    }
+}
+
+// A later checkpoint is reached when the part's clock comes to its time or
+// the player walks to where it starts.
+void emitCheckpointsReached(BytecodeBuilder& b, const DemoPart& demo)
+{
+    for (size_t i = 1; i < demo.checkpointCount; ++i) {
+        const Checkpoint& checkpoint = demo.checkpoints[i];
+        auto reached = b.label();
+        auto skip = b.label();
+        b.jumpIf(Compare::GreaterOrEqual, kVarCheckpoint, Operand::immediate16(checkpoint.value), skip);
+        b.jumpIf(Compare::GreaterOrEqual, kVarFrames, Operand::immediate16(checkpoint.time), reached);
+        b.jumpIf(Compare::Less, kVarPlayerX, Operand::immediate16(checkpoint.playerX), skip);
+        b.bind(reached);
+        b.set(kVarCheckpoint, checkpoint.value);
+        b.bind(skip);
+    }
+}
+
+// Jumps to `away` unless var - other lies within the reach.
+void emitJumpUnlessNear(BytecodeBuilder& b, uint8_t variable, uint8_t other, BytecodeBuilder::Label away)
+{
+    b.copy(kVarDistance, variable);
+    b.subtract(kVarDistance, other);
+    b.jumpIf(Compare::Less, kVarDistance, Operand::immediate16(-kSparkReach), away);
+    b.jumpIf(Compare::Greater, kVarDistance, Operand::immediate16(kSparkReach), away);
+}
+
+// The spark flies left along the player's row and comes again from the right;
+// when it meets the player, the player dies.
+void emitSpark(BytecodeBuilder& b)
+{
+    auto flying = b.label();
+    auto missed = b.label();
+    b.addImmediate(kVarSparkX, -kSparkStep);
+    b.jumpIf(Compare::GreaterOrEqual, kVarSparkX, Operand::immediate16(kSparkGoneX), flying);
+    b.set(kVarSparkX, kSparkStartX);
+    b.bind(flying);
+    emitJumpUnlessNear(b, kVarSparkX, kVarPlayerX, missed);
+    emitJumpUnlessNear(b, kVarSparkY, kVarPlayerY, missed);
+    b.set(kVarDeath, 1);
+    b.set(kVarDeathWait, kDyingFrames);
+    b.bind(missed);
+}
+
+// A dying player blinks: the diamond shows in every other four frames.
+void emitDyingPlayer(BytecodeBuilder& b, const PartShapes& shapes)
+{
+    auto hidden = b.label();
+    b.copy(kVarBlink, kVarDeathWait);
+    b.andImmediate(kVarBlink, kBlinkBit);
+    b.jumpIf(Compare::NotEqual, kVarBlink, Operand::immediate16(0), hidden);
+    b.drawShape(shapes.diamond, Coordinate::variable(kVarPlayerX), Coordinate::variable(kVarPlayerY));
+    b.bind(hidden);
+}
+
+// After its time, or when the player reaches the right edge, the part hands
+// over to the next one at that part's first checkpoint.
+void emitPartExit(BytecodeBuilder& b, const DemoPart& demo)
+{
+    auto leave = b.label();
+    auto stay = b.label();
+    b.jumpIf(Compare::NotEqual, kVarDeath, Operand::immediate16(0), stay);
+    b.jumpIf(Compare::GreaterOrEqual, kVarPlayerX, Operand::immediate16(kExitX), leave);
+    if (demo.framesInPart > 0) {
+        b.jumpIf(Compare::GreaterOrEqual, kVarFrames, Operand::immediate16(demo.framesInPart), leave);
+    }
+    b.jump(stay);
+    b.bind(leave);
+    b.set(kVarCheckpoint, demo.nextCheckpoint);
+    b.loadResource(static_cast<uint16_t>(demo.nextPart));
+    b.bind(stay);
+}
+
 qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const SharedShapes& shared)
 {
     BytecodeBuilder b;
@@ -241,17 +402,20 @@ qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const
 
     // Thread 0: set-up, then one displayed frame per VM frame.
     b.set(kVarPauseSlices, 2);
-    b.set(kVarFrames, 0);
     b.set(kVarX, 40);
     b.set(kVarDx, 3);
     b.set(kVarZoom, 64);
     b.set(kVarDzoom, 4);
     b.set(kVarBarY, 20);
-    b.set(kVarPlayerX, 160);
-    b.set(kVarPlayerY, 100);
     b.set(kVarSoundWait, 1);
     b.set(kVarScroll, 0);
     b.set(kVarScrollStep, 2);
+    b.set(kVarDeath, 0);
+    if (demo.spark) {
+        b.set(kVarZone, kZoneOfTheSpark);
+        b.set(kVarArmed, 0);
+        b.set(kVarSparkY, kSparkY);
+    }
     b.requestThread(1, mover);
     b.requestThread(2, zoomer);
     b.requestThread(3, sounder);
@@ -276,13 +440,33 @@ qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const
     b.updateDisplay(kFirstFramePage);
     b.yield();
 
+    // Each start at a checkpoint: the part's first, and after every death.
+    auto restart = b.here();
+    emitCheckpointStart(b, demo);
+    b.set(kVarSparkX, kSparkStartX);
+
     auto frame = b.here();
+    auto dying = b.label();
+    auto playerDrawn = b.label();
     b.selectPage(BytecodeBuilder::kPageBack);
     emitBackdrop(b, demo, BytecodeBuilder::kPageBack);
     b.drawShape(shapes.square, Coordinate::variable(kVarX), Coordinate::immediate8(60), Zoom::variable(kVarZoom));
+    b.jumpIf(Compare::NotEqual, kVarDeath, Operand::immediate16(0), dying);
     emitPlayerMove(b, kVarPlayerX, kVarInputHorizontal, 16, 304);
     emitPlayerMove(b, kVarPlayerY, kVarInputVertical, 16, 184);
+    emitCheckpointsReached(b, demo);
+    if (demo.spark) {
+        emitSpark(b);
+    }
     b.drawShape(shapes.diamond, Coordinate::variable(kVarPlayerX), Coordinate::variable(kVarPlayerY));
+    b.jump(playerDrawn);
+    b.bind(dying);
+    emitDyingPlayer(b, shapes);
+    b.bind(playerDrawn);
+    if (demo.spark) {
+        b.drawShape(shapes.square, Coordinate::variable(kVarSparkX), Coordinate::variable(kVarSparkY),
+                    Zoom::immediate8(kSparkZoom));
+    }
     b.drawShape(shapes.bar, Coordinate::immediate8(40), Coordinate::variable(kVarBarY));
     b.drawShape(shared.star, Coordinate::immediate16(260), Coordinate::immediate8(150), Zoom::sharedSegment());
     b.drawShape(shapes.group, Coordinate::immediate8(60), Coordinate::immediate8(140), Zoom::immediate8(48));
@@ -291,12 +475,14 @@ qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const
     emitText(b, demo);
     b.updateDisplay(BytecodeBuilder::kPageBack);
     b.addImmediate(kVarFrames, 1);
-    auto stay = b.label();
-    b.jumpIf(Compare::Less, kVarFrames, Operand::immediate16(demo.framesInPart), stay);
-    b.loadResource(static_cast<uint16_t>(demo.nextPart));
-    b.bind(stay);
+    emitPartExit(b, demo);
     b.yield();
-    b.jump(frame);
+    // A death lasts its frames, then the player starts again at the
+    // checkpoint.
+    b.jumpIf(Compare::Equal, kVarDeath, Operand::immediate16(0), frame);
+    b.decrementJumpNotZero(kVarDeathWait, frame);
+    b.set(kVarDeath, 0);
+    b.jump(restart);
 
     emitMover(b, mover);
     emitZoomer(b, zoomer);
@@ -307,6 +493,47 @@ qmdata::Bytes demoBytecode(const DemoPart& demo, const PartShapes& shapes, const
         emitScroller(b, effect);
         emitFade(b, fade);
     }
+    return b.finish();
+}
+
+// Part 16007, the ending: the day backdrop and the closing line; the player
+// walks from the middle off to the left, then the game ends once the intro
+// theme has played out. Var 0xF9 at 100 and var 0x01 going from 170 to 0 are
+// the ending as the game follows it; var 0x0F counts its frames.
+qmdata::Bytes endingBytecode(const PartShapes& shapes)
+{
+    BytecodeBuilder b;
+    b.set(kVarPauseSlices, 2);
+    b.set(kVarEndingMark, kEndingMarkValue);
+    b.set(kVarEndingWalk, kEndingWalkStart);
+    b.set(kVarEndingClock, 0);
+    b.loadResource(kClassicBackground);
+    b.selectPage(kBackdropPage);
+    b.loadResource(kDayBackground);
+    b.selectPalette(0);
+    b.playMusic(kEndingMusic);
+    // The first frame from page 2, so that the backdrop page is never drawn on.
+    b.selectPage(kFirstFramePage);
+    b.copyPage(kBackdropPage, kFirstFramePage);
+    b.updateDisplay(kFirstFramePage);
+    b.yield();
+
+    auto frame = b.here();
+    auto walking = b.label();
+    b.selectPage(BytecodeBuilder::kPageBack);
+    b.copyPage(kBackdropPage, BytecodeBuilder::kPageBack);
+    b.drawShape(shapes.diamond, Coordinate::variable(kVarEndingWalk), Coordinate::immediate8(100));
+    b.drawString(kEndingText, kEndingTextColumn, kEndingTextLine + 1, kNavy);
+    b.drawString(kEndingText, kEndingTextColumn, kEndingTextLine, kWhite);
+    b.updateDisplay(BytecodeBuilder::kPageBack);
+    // The game looks at the frame before the walk and the clock go on.
+    b.yield();
+    b.addImmediate(kVarEndingClock, 1);
+    b.addImmediate(kVarEndingWalk, -kEndingWalkStep);
+    b.jumpIf(Compare::Greater, kVarEndingWalk, Operand::immediate16(0), walking);
+    b.set(kVarEndingWalk, 0);
+    b.bind(walking);
+    b.jump(frame);
     return b.finish();
 }
 
@@ -347,6 +574,8 @@ void writeParts(const std::filesystem::path& root)
         PartShapes shapes = partShapes(demo.part);
         qmdata::writePart(root, demo.part, demoPaletteBank(), demoBytecode(demo, shapes, shared), shapes.segment);
     }
+    PartShapes ending = partShapes(kEndingPart);
+    qmdata::writePart(root, kEndingPart, demoPaletteBank(), endingBytecode(ending), ending.segment);
 }
 
 } // namespace demo

@@ -1,4 +1,4 @@
-// The demo's language text files: one line per text id, the first three in
+// The demo's language text files: one line per text id, the first four in
 // the language of the file.
 #include "DemoData.h"
 
@@ -19,14 +19,15 @@ struct DemoLanguage {
     const char* welcome;
     const char* second;
     const char* third;
+    const char* ending;
 };
 
 constexpr DemoLanguage kLanguages[] = {
-    {"EN", "Welcome to Brightwell", "The lamps are lit", "Onward to the quay"},
-    {"FR", "Bienvenue a Brightwell", "Les lampes sont allumees", "En avant vers le quai"},
-    {"IT", "Benvenuti a Brightwell", "Le lampade sono accese", "Avanti verso il molo"},
-    {"DE", "Willkommen in Brightwell", "Die Lampen brennen", "Weiter zum Kai"},
-    {"ES", "Bienvenidos a Brightwell", "Las lamparas estan encendidas", "Adelante hacia el muelle"},
+    {"EN", "Welcome to Brightwell", "The lamps are lit", "Onward to the quay", "The end"},
+    {"FR", "Bienvenue a Brightwell", "Les lampes sont allumees", "En avant vers le quai", "Fin"},
+    {"IT", "Benvenuti a Brightwell", "Le lampade sono accese", "Avanti verso il molo", "Fine"},
+    {"DE", "Willkommen in Brightwell", "Die Lampen brennen", "Weiter zum Kai", "Ende"},
+    {"ES", "Bienvenidos a Brightwell", "Las lamparas estan encendidas", "Adelante hacia el muelle", "Fin"},
 };
 
 } // namespace
@@ -38,6 +39,7 @@ void writeTexts(const std::filesystem::path& root)
         lines[0] = language.welcome;
         lines[1] = language.second;
         lines[2] = language.third;
+        lines[3] = language.ending;
         qmdata::writeTextFile(root, language.code, lines);
     }
 }

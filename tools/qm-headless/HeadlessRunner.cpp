@@ -9,6 +9,7 @@
 #include "QmClock.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
+#include "QmHostServices.h"
 #include "QmMainThreadQueue.h"
 #include "QmResources.h"
 #include "QmTrace.h"
@@ -47,6 +48,21 @@ struct ScopedGameClock {
     ~ScopedGameClock() { setGameClock(nullptr); }
     ScopedGameClock(const ScopedGameClock&) = delete;
     ScopedGameClock& operator=(const ScopedGameClock&) = delete;
+};
+
+// The host's side of the game's end: the program would leave the game there,
+// so the run ends after the frame in which the game asked for it.
+class HeadlessHostServices : public QmNullHostServices {
+public:
+    void scheduleSessionEnd() override { sessionEnded = true; }
+    bool sessionEnded = false;
+};
+
+struct ScopedHostServices {
+    explicit ScopedHostServices(QmHostServices& services) { setHostServices(&services); }
+    ~ScopedHostServices() { setHostServices(nullptr); }
+    ScopedHostServices(const ScopedHostServices&) = delete;
+    ScopedHostServices& operator=(const ScopedHostServices&) = delete;
 };
 
 void requireReadableFile(const fs::path& path)
@@ -202,6 +218,8 @@ void runHeadless(const HeadlessOptions& options)
 
     GameTimeClock clock;
     ScopedGameClock installed(clock);
+    HeadlessHostServices host;
+    ScopedHostServices hosted(host);
     QuillmereGame game;
     QmGameState& state = startGame(game, options);
     std::vector<uint8_t> frameBuffer(static_cast<size_t>(game.frameWidth(0)) * game.frameHeight(0) *
@@ -239,6 +257,12 @@ void runHeadless(const HeadlessOptions& options)
             game.saveState(&slot, nullptr, 0);
         }
         clock.advance(period);
+        if (host.sessionEnded) {
+            if (options.trace) {
+                std::printf("game over\n");
+            }
+            break;
+        }
     }
     // A save asked for after the last frame is written as the next update
     // would write it, before the VM runs again.

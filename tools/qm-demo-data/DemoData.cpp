@@ -8,6 +8,7 @@ void writeDemoData(const std::filesystem::path& root)
     writeSharedPolygons(root);
     writeTexts(root);
     writeFonts(root);
+    writeMenuFont(root);
     writeHeads(root);
     writeBackgrounds(root);
     writeSpecialPalettes(root);

@@ -52,6 +52,9 @@ void writeParts(const std::filesystem::path& root);
 void writeSharedPolygons(const std::filesystem::path& root);
 void writeTexts(const std::filesystem::path& root);
 void writeFonts(const std::filesystem::path& root);
+// The menus' font "ressources/fonts/Pixel Arial 11.ttf": the game font's
+// glyphs as a TrueType font.
+void writeMenuFont(const std::filesystem::path& root);
 void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
 void writeSpecialPalettes(const std::filesystem::path& root);

@@ -1,9 +1,11 @@
 // The demo's game fonts: a hand-drawn 5x7 face (with one row for
 // descenders) in 8x8 cells for the 320x200 pages, and the same glyphs
-// doubled with smoothed diagonals in 16x16 cells for the render size.
+// doubled with smoothed diagonals in 16x16 cells for the render size. The
+// same face, as a TrueType font of square pixels, is the menus' font.
 #include "DemoData.h"
 
 #include "qmdata/BmpWriter.h"
+#include "qmdata/FontWriter.h"
 
 #include <array>
 
@@ -166,6 +168,20 @@ void writeFonts(const std::filesystem::path& root)
     const std::filesystem::path game = root / "game";
     qmdata::writeBgz(game, "Font_small.bgz", qmdata::fontImage(kSmallCell, kSmallCell, smallInk));
     qmdata::writeBgz(game, "Font.bgz", qmdata::fontImage(kLargeCell, kLargeCell, largeInk));
+}
+
+void writeMenuFont(const std::filesystem::path& root)
+{
+    qmdata::PixelFace face;
+    face.family = "Pixel Arial 11";
+    face.firstCode = kFirstGlyph;
+    face.lastCode = kLastGlyph;
+    face.columns = kGlyphWidth;
+    face.rows = kGlyphRows;
+    face.baselineRow = kGlyphRows - 1; // the last row descends
+    face.advance = kGlyphWidth + 1;
+    face.ink = [](uint8_t code, int x, int y) { return smallInk(code, x + kGlyphLeft, y); };
+    qmdata::writeFile(root / "ressources" / "fonts" / "Pixel Arial 11.ttf", qmdata::trueTypeFont(face));
 }
 
 } // namespace demo

@@ -19,6 +19,10 @@ namespace demo {
 // credits texts under root/credits.
 void writeDemoData(const std::filesystem::path& root);
 
+// The file in root/game that marks the folder as the demo set.
+inline constexpr const char* kDemoMarkFile = "game/DEMO_DATA.txt";
+void writeDemoMark(const std::filesystem::path& root);
+
 // Positions of the demo shapes in their polygon segments.
 struct PartShapes {
     qmdata::Bytes segment;

@@ -7,7 +7,7 @@
 # and the save slot are checked, and the measurements are printed.
 #
 #   tour.sh --probe QM_X_PROBE --out DIR (--app APP_DIR | --install-from BUILD_DIR)
-#           [--measurements FILE] [--sanitized]
+#           [--measurements FILE]
 #
 # --app is a data folder laid out by `cmake --install` (the program, shaders,
 # menu strings, demo data); --install-from lays one out in DIR/app first.
@@ -15,12 +15,10 @@
 # its output DIR/program.log. QM_TOUR_WRAPPER, when set, is put in front of
 # the program's command line (for instance a tracing tool). Exit status 0
 # when every stage passed; otherwise the failed stage, its pixel and the
-# picture's name are printed. --sanitized (a sanitizer build): the player's
-# return to the saved place after the load is reported, not required (such a
-# build has not shown the loaded frames so far; see save_and_load).
+# picture's name are printed.
 set -euo pipefail
 
-probe="" out="" app="" install_from="" measurements_file="" sanitized=false
+probe="" out="" app="" install_from="" measurements_file=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --probe) probe=$2; shift 2 ;;
@@ -28,7 +26,6 @@ while [ $# -gt 0 ]; do
     --app) app=$2; shift 2 ;;
     --install-from) install_from=$2; shift 2 ;;
     --measurements) measurements_file=$2; shift 2 ;;
-    --sanitized) sanitized=true; shift ;;
     *) echo "tour: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -413,11 +410,6 @@ save_and_load() {
   tap 1 0
   if x=$(wait_diamond 10 $((saved - 8)) $((saved + 8))); then
     log "loaded slot 1: the player is at x $x"
-  elif [ "$sanitized" = true ]; then
-    # In a sanitizer build the slot's load is slow, and the frames of the
-    # loaded part have not come on screen before its restart.
-    log "WARNING: loading slot 1 did not show the player back at x $saved (sanitizer build)"
-    wait_diamond 10 0 100000 >/dev/null || fail "the game did not go on after the load"
   else
     fail "loading slot 1 did not bring the player back to x $saved"
   fi

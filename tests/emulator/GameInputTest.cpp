@@ -3,6 +3,7 @@
 #include "EmulatorHandler.h"
 #include "EmulatorHost.h"
 #include "MenuInputFixture.h"
+#include "StubGame.h"
 #include "Win32FakeBackend.h"
 
 #include <GLFW/glfw3.h>
@@ -15,17 +16,9 @@ namespace {
 
 // The game object's input side: save and load requests and touch events, as
 // lines of text.
-class InputGame : public EmulatorBase {
+class InputGame : public qmtest::StubGame {
 public:
-    int bytesPerPixel() override { return 4; }
-    int frameHeight(int) override { return 8; }
-    int frameWidth(int) override { return 8; }
-    float framesPerSecond() override { return 30.0f; }
-    bool start(const std::string&, int) override { return true; }
-    int setButtons(int, uint32_t) override { return 1; }
-    void runFrame(bool, int, int) override {}
-    void copyFrame(uint8_t*, int) override {}
-    void startLevel(int, int, int, int) override {}
+    InputGame() : StubGame(8, 8) {}
     bool saveState(const uint8_t* slot, void* buffer, int) override
     {
         calls.push_back("save " + std::to_string(*slot) + (buffer ? " buffer" : ""));

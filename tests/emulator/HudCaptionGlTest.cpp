@@ -14,37 +14,26 @@ namespace {
 
 using namespace cocos2d;
 using Rgba = std::array<uint8_t, 4>;
-using qmtest::FrameSizeGame;
+using qmtest::StubGame;
 
-class HudCaption : public qmtest::RendererTest {
+class HudCaption : public qmtest::EngineRendererTest {
 protected:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 100;
 
     void SetUp() override
     {
-        qmtest::RendererTest::SetUp();
+        qmtest::EngineRendererTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setWindowSize(kWidth, kHeight);
-        target = std::make_unique<qmtest::RenderTarget>(kWidth, kHeight);
-        ASSERT_TRUE(target->complete());
-        ASSERT_TRUE(CCGLRenderer::install());
-    }
-
-    void TearDown() override
-    {
-        if (target)
-            CCDirector::sharedDirector()->purgeDirector();
-        target.reset();
-        qmtest::RendererTest::TearDown();
+        startEngine(kWidth, kHeight);
     }
 
     // The renderer over a white frame, as the host draws the overlays: the
     // hud program in use, its blending on.
     void drawOverWhite(ScreenRenderer& renderer)
     {
-        FrameSizeGame game(kWidth, kHeight);
+        StubGame game(kWidth, kHeight);
         ASSERT_TRUE(renderer.initGL(game));
         std::vector<uint8_t> white(kWidth * kHeight * 4, 255);
         renderer.uploadFrame(white.data(), kWidth, kHeight);
@@ -53,8 +42,6 @@ protected:
         enableHudBlending();
         setHudOpacity(renderer, 1.0f);
     }
-
-    std::unique_ptr<qmtest::RenderTarget> target;
 };
 
 TEST_F(HudCaption, TheCaptionIsRedTextInsideItsRectangle)

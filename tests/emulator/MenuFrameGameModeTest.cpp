@@ -13,29 +13,18 @@ namespace {
 
 using namespace cocos2d;
 
-class MenuFrameGameMode : public qmtest::RendererTest {
+class MenuFrameGameMode : public qmtest::EngineRendererTest {
 protected:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
 
     void SetUp() override
     {
-        qmtest::RendererTest::SetUp();
+        qmtest::EngineRendererTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setWindowSize(kWidth, kHeight);
-        target = std::make_unique<qmtest::RenderTarget>(kWidth, kHeight);
-        ASSERT_TRUE(target->complete());
-        ASSERT_TRUE(CCGLRenderer::install());
+        startEngine(kWidth, kHeight);
         CCDirector::sharedDirector()->setOpenGLView(&view);
-    }
-
-    void TearDown() override
-    {
-        if (target)
-            CCDirector::sharedDirector()->purgeDirector();
-        target.reset();
-        qmtest::RendererTest::TearDown();
     }
 
     // A tinted half-transparent sprite and a label, one frame drawn.
@@ -68,7 +57,6 @@ protected:
     }
 
     CCHeadlessView view{kWidth, kHeight};
-    std::unique_ptr<qmtest::RenderTarget> target;
 };
 
 TEST_F(MenuFrameGameMode, GameModeGivesTheMenusStateBack)
@@ -79,7 +67,7 @@ TEST_F(MenuFrameGameMode, GameModeGivesTheMenusStateBack)
     ASSERT_TRUE(before.blend) << "a menu frame leaves its own state";
 
     ScreenRenderer renderer(&host);
-    qmtest::FrameSizeGame game(320, 200);
+    qmtest::StubGame game(320, 200);
     ASSERT_TRUE(renderer.initGL(game)); // the first game turn
     gameTurn(renderer);
     renderer.onLeaveGameMode();

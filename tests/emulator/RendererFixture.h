@@ -1,39 +1,23 @@
 #pragma once
 
 // GL tests of the screen renderer: a working folder holding the project's
-// shader files, the window size in the screen metrics, and a game object that
-// only answers the frame-size queries.
+// shader files and the window size in the screen metrics; for tests that draw
+// through the engine as well, its GL renderer and a target of the window's
+// size.
 
-#include "EmulatorBase.h"
+#include "CCDirector.h"
+#include "CCGLRenderer.h"
 #include "EmulatorHost.h"
 #include "GlTest.h"
 #include "ScreenMetrics.h"
 #include "ScreenRenderer.h"
+#include "StubGame.h"
 #include "TempDir.h"
 
 #include <filesystem>
 #include <memory>
 
 namespace qmtest {
-
-class FrameSizeGame : public EmulatorBase {
-public:
-    FrameSizeGame(int width, int height) : width_(width), height_(height) {}
-
-    int bytesPerPixel() override { return 4; }
-    int frameHeight(int) override { return height_; }
-    int frameWidth(int) override { return width_; }
-    float framesPerSecond() override { return 30; }
-    bool start(const std::string&, int) override { return true; }
-    int setButtons(int, uint32_t) override { return 1; }
-    void runFrame(bool, int, int) override {}
-    void copyFrame(uint8_t*, int) override {}
-    void startLevel(int, int, int, int) override {}
-
-private:
-    int width_;
-    int height_;
-};
 
 class RendererTest : public GlTest {
 protected:
@@ -63,6 +47,31 @@ protected:
     // The host the renderer presents from: not the process's.
     EmulatorHost host;
     ScreenMetrics savedMetrics;
+};
+
+// GL tests that draw through the engine too: a render target of the window's
+// size and the engine's GL renderer as the director's backend, given up with
+// the director after the test.
+class EngineRendererTest : public RendererTest {
+protected:
+    void startEngine(int width, int height)
+    {
+        setWindowSize(width, height);
+        target = std::make_unique<RenderTarget>(width, height);
+        ASSERT_TRUE(target->complete());
+        ASSERT_TRUE(cocos2d::CCGLRenderer::install());
+    }
+
+    void TearDown() override
+    {
+        if (target) {
+            cocos2d::CCDirector::sharedDirector()->purgeDirector();
+        }
+        target.reset();
+        RendererTest::TearDown();
+    }
+
+    std::unique_ptr<RenderTarget> target;
 };
 
 } // namespace qmtest

@@ -4,10 +4,10 @@
 #include "EngineState.h"
 #include "OverlayImage.h"
 #include "PngFiles.h"
-#include "qmdata/LayoutWriter.h"
-#include "qmdata/PictureWriter.h"
 #include "RendererFixture.h"
 #include "Texture.h"
+#include "qmdata/LayoutWriter.h"
+#include "qmdata/PictureWriter.h"
 
 #include <array>
 #include <cstdio>
@@ -17,8 +17,8 @@
 
 namespace {
 
-using qmtest::FrameSizeGame;
 using qmtest::RenderTarget;
+using qmtest::StubGame;
 using Rgba = std::array<uint8_t, 4>;
 
 void writeText(const std::string& path, const std::string& text)
@@ -132,7 +132,7 @@ protected:
         setWindowSize(width, height);
         target = std::make_unique<RenderTarget>(width, height);
         ASSERT_TRUE(target->complete());
-        FrameSizeGame game(gameWidth, gameHeight);
+        StubGame game(gameWidth, gameHeight);
         ASSERT_TRUE(renderer.initGL(game));
     }
 

@@ -16,9 +16,9 @@ const Rgba kBlack{0, 0, 0, 255};
 
 // Largest frame 1280x800, current frame 320x200 of four quadrants; counts the
 // main thread's calls after a presented frame.
-class QuadrantGame : public qmtest::FrameSizeGame {
+class QuadrantGame : public qmtest::StubGame {
 public:
-    QuadrantGame() : FrameSizeGame(1280, 800) {}
+    QuadrantGame() : StubGame(1280, 800) {}
 
     int frameWidth(int which) override { return which == 1 ? 320 : 1280; }
     int frameHeight(int which) override { return which == 1 ? 200 : 800; }

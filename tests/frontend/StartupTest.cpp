@@ -16,6 +16,7 @@
 #include "TempDir.h"
 #include "qmdata/PictureWriter.h"
 
+#include "StubGame.h"
 #include "cocos2d.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +39,14 @@ CCUserDefault& store()
 
 // A game object that only counts its starts; the host keeps the first one it
 // is given for the rest of the process, so it is never destroyed.
-class CountingGame : public EmulatorBase {
+class CountingGame : public qmtest::StubGame {
 public:
-    int bytesPerPixel() override { return 4; }
-    int frameHeight(int) override { return 2; }
-    int frameWidth(int) override { return 2; }
-    float framesPerSecond() override { return 50.0f; }
+    CountingGame() : StubGame(2, 2, 50.0f) {}
     bool start(const std::string&, int) override
     {
         ++starts;
         return true;
     }
-    int setButtons(int, uint32_t) override { return 1; }
-    void runFrame(bool, int, int) override {}
-    void copyFrame(uint8_t*, int) override {}
-    void startLevel(int, int, int, int) override {}
     int starts = 0;
 };
 

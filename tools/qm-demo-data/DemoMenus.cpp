@@ -5,6 +5,7 @@
 // menu languages.
 #include "DemoData.h"
 #include "DemoPanels.h"
+#include "DemoPixels.h"
 
 #include "qmdata/PictureWriter.h"
 #include "qmdata/QmDataAudio.h"
@@ -17,22 +18,6 @@
 namespace demo {
 
 namespace {
-
-constexpr int kBackgroundWidth = 1280;
-constexpr int kBackgroundHeights[] = {1024, 720, 960, 600, 768, 800};
-
-struct Rgb {
-    float r, g, b;
-};
-
-void putPixel(qmdata::Bytes& rgba, int width, int x, int y, Rgb colour, float alpha = 1.0f)
-{
-    uint8_t* pixel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    const float channels[] = {colour.r, colour.g, colour.b, alpha};
-    for (int c = 0; c < 4; ++c) {
-        pixel[c] = static_cast<uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
-    }
-}
 
 // A night sky fading to a green horizon, with a pale moon in the upper right;
 // the moon keeps its shape in every size.
@@ -59,13 +44,11 @@ qmdata::Bytes backgroundPixels(int height)
     return rgba;
 }
 
-
 constexpr ItemLook kItems[] = {
     {"qm_main_button", 320, 64, {0.18f, 0.36f, 0.30f}},
     {"qm_credits", 128, 48, {0.30f, 0.26f, 0.44f}},
     {"qm_facebook", 64, 64, {0.23f, 0.35f, 0.60f}},
 };
-
 
 constexpr uint32_t kRate = 44100;
 

@@ -3,6 +3,7 @@
 // column), and its buttons with their rollover pictures.
 #include "DemoData.h"
 #include "DemoPanels.h"
+#include "DemoPixels.h"
 
 #include "qmdata/PictureWriter.h"
 
@@ -13,22 +14,6 @@
 namespace demo {
 
 namespace {
-
-constexpr int kBackgroundWidth = 1280;
-constexpr int kBackgroundHeights[] = {1024, 720, 960, 600, 768, 800};
-
-struct Rgb {
-    float r, g, b;
-};
-
-void putPixel(qmdata::Bytes& rgba, int width, int x, int y, Rgb colour, float alpha = 1.0f)
-{
-    uint8_t* pixel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    const float channels[] = {colour.r, colour.g, colour.b, alpha};
-    for (int c = 0; c < 4; ++c) {
-        pixel[c] = static_cast<uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
-    }
-}
 
 // Rows run from the picture's top; the option column sits in its left third.
 qmdata::Bytes backgroundPixels(int height)
@@ -51,7 +36,6 @@ qmdata::Bytes backgroundPixels(int height)
     return rgba;
 }
 
-
 // The option rows' button sits behind each row's label. The back button is
 // the menus' shared one.
 constexpr ItemLook kItems[] = {
@@ -60,7 +44,6 @@ constexpr ItemLook kItems[] = {
     {"qm_btn_reset", 240, 64, {0.46f, 0.18f, 0.18f}},
     {"qm_btn_reset_720", 200, 52, {0.46f, 0.18f, 0.18f}},
 };
-
 
 } // namespace
 

@@ -29,7 +29,7 @@ struct Coordinate {
     }
 };
 
-struct PixelSpec {
+struct PixelCheck {
     std::string text;
     Coordinate x, y;
     Rgb colour;
@@ -100,22 +100,22 @@ std::pair<Coordinate, Coordinate> parsePoint(const std::string& text)
 }
 
 // "X,Y=RRGGBB" or "X,Y!=RRGGBB"
-PixelSpec parsePixelSpec(const std::string& text)
+PixelCheck parsePixelCheck(const std::string& text)
 {
-    PixelSpec spec;
-    spec.text = text;
+    PixelCheck check;
+    check.text = text;
     size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) {
         throw UsageError("bad pixel (X,Y=RRGGBB or X,Y!=RRGGBB): " + text);
     }
     size_t pointEnd = equals;
     if (text[equals - 1] == '!') {
-        spec.different = true;
+        check.different = true;
         pointEnd = equals - 1;
     }
-    std::tie(spec.x, spec.y) = parsePoint(text.substr(0, pointEnd));
-    spec.colour = parseColour(text.substr(equals + 1));
-    return spec;
+    std::tie(check.x, check.y) = parsePoint(text.substr(0, pointEnd));
+    check.colour = parseColour(text.substr(equals + 1));
+    return check;
 }
 
 Options parseOptions(const Arguments& arguments)
@@ -160,10 +160,10 @@ long long realtimeNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-bool matches(const PixelSpec& spec, const Rgb& shown, int tolerance)
+bool matches(const PixelCheck& check, const Rgb& shown, int tolerance)
 {
-    const bool near = colourDistance(shown, spec.colour) <= tolerance;
-    return spec.different ? !near : near;
+    const bool near = colourDistance(shown, check.colour) <= tolerance;
+    return check.different ? !near : near;
 }
 
 template <typename Body> int guarded(Body body)
@@ -185,32 +185,32 @@ int waitPixelsCommand(const Arguments& arguments)
 {
     return guarded([&] {
         const Options options = parseOptions(arguments);
-        std::vector<PixelSpec> specs;
+        std::vector<PixelCheck> checks;
         for (const std::string& text : options.rest) {
-            specs.push_back(parsePixelSpec(text));
+            checks.push_back(parsePixelCheck(text));
         }
-        if (specs.empty()) {
+        if (checks.empty()) {
             throw UsageError("wait-pixels needs at least one pixel");
         }
         const RootImage screen(options.window);
         const long long startNs = options.sinceNs.value_or(realtimeNs());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
-        std::vector<Rgb> shown(specs.size());
+        std::vector<Rgb> shown(checks.size());
         for (;;) {
             // The time is taken before the read: the pictures were on screen
             // by then at the latest.
             const long long readNs = realtimeNs();
             size_t matched = 0;
-            for (size_t i = 0; i < specs.size(); ++i) {
-                const PixelSpec& spec = specs[i];
-                shown[i] = screen.pixel(spec.x.resolve(screen.width()), spec.y.resolve(screen.height()));
-                if (matches(spec, shown[i], options.tolerance)) {
+            for (size_t i = 0; i < checks.size(); ++i) {
+                const PixelCheck& check = checks[i];
+                shown[i] = screen.pixel(check.x.resolve(screen.width()), check.y.resolve(screen.height()));
+                if (matches(check, shown[i], options.tolerance)) {
                     ++matched;
                 } else if (!options.any) {
                     break;
                 }
             }
-            if (options.any ? matched > 0 : matched == specs.size()) {
+            if (options.any ? matched > 0 : matched == checks.size()) {
                 std::printf("elapsed_ms=%.1f at_ns=%lld\n", static_cast<double>(readNs - startNs) / 1e6, readNs);
                 return 0;
             }
@@ -219,15 +219,15 @@ int waitPixelsCommand(const Arguments& arguments)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(options.everyMs));
         }
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const PixelSpec& spec = specs[i];
-            const int x = spec.x.resolve(screen.width());
-            const int y = spec.y.resolve(screen.height());
+        for (size_t i = 0; i < checks.size(); ++i) {
+            const PixelCheck& check = checks[i];
+            const int x = check.x.resolve(screen.width());
+            const int y = check.y.resolve(screen.height());
             shown[i] = screen.pixel(x, y);
-            std::fprintf(stderr, "qm-x-probe: pixel %s (at %d,%d) shows %s, %s %s within %d: %s\n", spec.text.c_str(),
-                         x, y, hexColour(shown[i]).c_str(), spec.different ? "must not be" : "must be",
-                         hexColour(spec.colour).c_str(), options.tolerance,
-                         matches(spec, shown[i], options.tolerance) ? "ok" : "WRONG");
+            std::fprintf(stderr, "qm-x-probe: pixel %s (at %d,%d) shows %s, %s %s within %d: %s\n", check.text.c_str(),
+                         x, y, hexColour(shown[i]).c_str(), check.different ? "must not be" : "must be",
+                         hexColour(check.colour).c_str(), options.tolerance,
+                         matches(check, shown[i], options.tolerance) ? "ok" : "WRONG");
         }
         std::fprintf(stderr, "qm-x-probe: timed out after %ld ms\n", options.timeoutMs);
         return 1;

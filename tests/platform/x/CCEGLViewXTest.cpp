@@ -3,6 +3,7 @@
 #include "CCUserDefault.h"
 #include "EmulatorHost.h"
 #include "ShellFixture.h"
+#include "StubGame.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -127,17 +128,9 @@ TEST_F(XViewTest, KeysFromTheXServerReachTheKeypadAndTextInput)
 }
 
 // A game object that notes its save and load requests.
-class SaveSlotGame : public EmulatorBase {
+class SaveSlotGame : public qmtest::StubGame {
 public:
-    int bytesPerPixel() override { return 4; }
-    int frameHeight(int) override { return 8; }
-    int frameWidth(int) override { return 8; }
-    float framesPerSecond() override { return 30.0f; }
-    bool start(const std::string&, int) override { return true; }
-    int setButtons(int, uint32_t) override { return 1; }
-    void runFrame(bool, int, int) override {}
-    void copyFrame(uint8_t*, int) override {}
-    void startLevel(int, int, int, int) override {}
+    SaveSlotGame() : StubGame(8, 8) {}
     bool saveState(const uint8_t* slot, void*, int) override
     {
         requests.push_back("save " + std::to_string(*slot));

@@ -5,6 +5,7 @@
 #include "CCUserDefault.h"
 #include "EmuSceneLinks.h"
 #include "KeyHandlerTable.h"
+#include "KeyPress.h"
 #include "LaunchContext.h"
 #include "LayerCleanup.h"
 #include "OneShotScheduler.h"
@@ -215,15 +216,7 @@ protected:
 
     static void frame() { CCDirector::sharedDirector()->mainLoopWithDelta(1.0f / 60); }
 
-    static void press(int code)
-    {
-        MSG message{};
-        message.message = WM_KEYDOWN;
-        message.wParam = static_cast<WPARAM>(code);
-        keyHandlerTable().handleMessage(message, false);
-        message.message = WM_KEYUP;
-        keyHandlerTable().handleMessage(message, false);
-    }
+    static void press(int code) { menutest::pressKey(code); }
 
     // What the running scene shows: the kind of an exit screen, "in-game"
     // for an in-game scene.

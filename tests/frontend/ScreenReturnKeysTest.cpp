@@ -9,7 +9,7 @@
 #include "DisplayModes.h"
 #include "EmuSceneLinks.h"
 #include "EmulatorHandler.h"
-#include "KeyHandlerTable.h"
+#include "KeyPress.h"
 #include "LayerCleanup.h"
 #include "OneShotScheduler.h"
 #include "QMControlsSettings.h"
@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -46,30 +45,17 @@ public:
     bool restart = false;
 };
 
-class ScreenReturnKeysTest : public menutest::MenuScreenTest {
+class ScreenReturnKeysTest : public menutest::MenuDemoDataTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        data = new qmtest::TempDir();
-        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + data->path().string();
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete data;
-        data = nullptr;
-    }
-
     void SetUp() override
     {
-        MenuScreenTest::SetUp();
+        MenuDemoDataTest::SetUp();
         static const bool installed = [] {
             installOneShotScheduler();
             installLayerCleanup();
             return true;
         }();
         (void)installed;
-        CCFileUtils::setResourcePath(data->path().c_str());
         useDisplay();
         for (const auto& [key, code] : {std::pair{"pad_up_keyboard", VK_UP},
                                         {"pad_down_keyboard", VK_DOWN},
@@ -99,7 +85,7 @@ protected:
         setEmuSceneHost(nullptr);
         win32::installBackend(std::make_unique<win32::FakeBackend>(std::make_shared<win32::FakeBackend::Script>()));
         forgetDisplayModes();
-        MenuScreenTest::TearDown();
+        MenuDemoDataTest::TearDown();
         EXPECT_EQ(currentEmulatorHandler, nullptr);
     }
 
@@ -122,17 +108,7 @@ protected:
         forgetDisplayModes();
     }
 
-    // A key pressed and released, as the loop hands it to the key table in
-    // menu mode.
-    static void press(int code)
-    {
-        MSG message{};
-        message.message = WM_KEYDOWN;
-        message.wParam = static_cast<WPARAM>(code);
-        keyHandlerTable().handleMessage(message, false);
-        message.message = WM_KEYUP;
-        keyHandlerTable().handleMessage(message, false);
-    }
+    static void press(int code) { menutest::pressKey(code); }
 
     // Presses the keys and lets the next tick pass (which puts a new screen
     // on stage).
@@ -178,7 +154,6 @@ protected:
         return scene;
     }
 
-    static inline qmtest::TempDir* data = nullptr;
     CCApplication application;
     IdleHost host;
 };

@@ -110,6 +110,18 @@ bool captureKeyboardBinding(const MSG& message, int32_t& slot)
     return true;
 }
 
+bool captureMenuKey(const MSG& message, int32_t& keySlot, int32_t& padSlot)
+{
+    if (keySlot != 0) {
+        return captureKeyboardBinding(message, keySlot);
+    }
+    if (padSlot == 0 || message.message != WM_KEYDOWN) {
+        return false;
+    }
+    padSlot = 0;
+    return true;
+}
+
 bool capturePadBinding(const SDL_Event& event, int32_t& slot)
 {
     if (event.type != SDL_JOYBUTTONDOWN) {

@@ -29,6 +29,11 @@ int defaultBindingCode(const char* bindingKey);
 // binding held is swapped: that binding takes this one's old code, or its own
 // default when no listed binding holds it.
 bool captureKeyboardBinding(const MSG& message, int32_t& slot);
+// The menu loop's key path while a capture is pending: the keyboard capture
+// takes its key as above; while only the pad capture (`padSlot`) is pending, a
+// key-down cancels it and is consumed, so that a capture without a joystick is
+// not a dead end. Returns whether the message was consumed.
+bool captureMenuKey(const MSG& message, int32_t& keySlot, int32_t& padSlot);
 // The pad capture, for each SDL event while `slot` is not 0: the same with a
 // joystick button-down (any other event is not consumed); a binding that was
 // never stored counts as -1.

@@ -7,8 +7,12 @@
 #include "LaunchContext.h"
 #include "MenuToolkit.h"
 #include "ProgressFiles.h"
+#include "ScreenRenderer.h"
+#include "SimpleAudioEngine.h"
+#include "StringsLoader.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace cocos2d;
 
@@ -24,6 +28,17 @@ CCApplication* application()
     return CCApplication::sharedApplication();
 }
 
+CocosDenshion::SimpleAudioEngine* audioEngine()
+{
+    return CocosDenshion::SimpleAudioEngine::sharedEngine();
+}
+
+constexpr const char* kComeFromKeyConfigKey = "comeFromKeyConfig";
+constexpr const char* kComeFromVideoOptionsKey = "comeFromVideoOptions";
+constexpr const char* kMenuDescription = "desc_in_game_menu";
+constexpr const char* kVolumeDescription = "desc_sound_volume";
+constexpr const char* kDescriptionFont = "Thonburi";
+
 } // namespace
 
 CommonEmuScene::~CommonEmuScene()
@@ -32,6 +47,123 @@ CommonEmuScene::~CommonEmuScene()
     if (currentEmulatorHandler == this) {
         currentEmulatorHandler = nullptr;
     }
+    CC_SAFE_RELEASE(descriptionLabel_);
+}
+
+bool CommonEmuScene::init()
+{
+    if (!CCLayer::init()) {
+        return false;
+    }
+    audioEngine()->stopBackgroundMusic();
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    volumeLevel_ = settings()->getIntegerForKey("volume", 0);
+    buildPauseMenu();
+    currentEmulatorHandler = this;
+    const bool fromKeyConfig = settings()->getBoolForKey(kComeFromKeyConfigKey, false);
+    const bool fromVideoOptions = settings()->getBoolForKey(kComeFromVideoOptionsKey, false);
+    if (fromKeyConfig || fromVideoOptions) {
+        settings()->setBoolForKey(fromKeyConfig ? kComeFromKeyConfigKey : kComeFromVideoOptionsKey, false);
+        setIsKeypadEnabled(true);
+        setIsVisible(true);
+        menuOpen_ = true;
+        if (!fromKeyConfig) {
+            applyVideoOptions();
+        }
+    } else {
+        scheduleOnce(schedule_selector(CommonEmuScene::beginPlayScheduled));
+    }
+    setDescription(kMenuDescription);
+    return true;
+}
+
+void CommonEmuScene::applyVideoOptions()
+{
+    ScreenRenderer& renderer = emuSceneRenderer();
+    renderer.selectScanlines(settings()->getIntegerForKey("scanlinesID", 0));
+    const bool keepAspect = !settings()->getBoolForKey("isLarge", false);
+    if (keepAspect != renderer.keepAspect) {
+        renderer.keepAspect = keepAspect;
+        renderer.rebuildPending = true;
+    }
+    renderer.setLinearFiltering(settings()->getBoolForKey("enableFiltering", false));
+}
+
+void CommonEmuScene::makeDescriptionLabel(const CCPoint& position, float fontSize)
+{
+    CC_SAFE_RELEASE(descriptionLabel_);
+    descriptionLabel_ = CCLabelTTF::labelWithString(StringsLoader::instance()->get(kMenuDescription).c_str(),
+                                                    kDescriptionFont, fontSize);
+    descriptionLabel_->setPosition(position);
+    descriptionLabel_->retain();
+}
+
+void CommonEmuScene::setDescription(const char* textKey)
+{
+    if (descriptionLabel_ != nullptr) {
+        descriptionLabel_->setString(StringsLoader::instance()->get(textKey).c_str());
+    }
+}
+
+void CommonEmuScene::keyDownClicked()
+{
+    stepInGameMenu(1);
+}
+
+void CommonEmuScene::keyUpClicked()
+{
+    stepInGameMenu(-1);
+}
+
+void CommonEmuScene::stepInGameMenu(int32_t step)
+{
+    inGameMenuSelection_ += step;
+    if (inGameMenuSelection_ < 1) {
+        inGameMenuSelection_ = kInGameMenuItemCount;
+    } else if (inGameMenuSelection_ > kInGameMenuItemCount) {
+        inGameMenuSelection_ = 1;
+    }
+    audioEngine()->playEffect(kPreselectSound);
+    setDescription(inGameMenuSelection_ == kVolumeMenuItem ? kVolumeDescription : kMenuDescription);
+    const std::pair<std::size_t, int32_t> shown[] = {{0, kResumeMenuItem}, {2, kQuitMenuItem}};
+    for (const auto& [picture, item] : shown) {
+        if (CCMenuItemSprite* image = buttonImages_[picture]) {
+            if (inGameMenuSelection_ == item) {
+                image->selected();
+            } else {
+                image->unselected();
+            }
+        }
+    }
+}
+
+void CommonEmuScene::keyEnterClicked()
+{
+    switch (inGameMenuSelection_) {
+    case kResumeMenuItem:
+        closeInGameMenu();
+        break;
+    case kVolumeMenuItem:
+        stepVolume();
+        break;
+    case kQuitMenuItem:
+        quitToMainMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void CommonEmuScene::stepVolume()
+{
+    volumeLevel_ = volumeLevel_ >= 1 && volumeLevel_ < kVolumeOff ? volumeLevel_ + 1 : 1;
+    // The volume text: the localised "sound volume" and a space as the prefix.
+    const std::string prefix = StringsLoader::instance()->get(kVolumeDescription) + " ";
+    volumeText_ = volumeLevel_ == kVolumeOff ? prefix + "OFF " : prefix + std::to_string(volumeLevel_) + " ";
+    const float volume = volumeLevel_ == kVolumeOff ? 0.0f : static_cast<float>(volumeLevel_) * kVolumePerLevel;
+    audioEngine()->setBackgroundMusicVolume(volume);
+    audioEngine()->setEffectsVolume(volume);
+    settings()->setIntegerForKey("volume", volumeLevel_);
 }
 
 void CommonEmuScene::onExit()
@@ -111,12 +243,14 @@ void CommonEmuScene::beginPlay()
 void CommonEmuScene::openInGameMenu()
 {
     setIsKeypadEnabled(true);
+    inGameMenuSelection_ = 0;
     setIsVisible(true);
     menuOpen_ = true;
 }
 
 void CommonEmuScene::closeInGameMenu()
 {
+    inGameMenuSelection_ = 0;
     for (std::size_t picture : {0u, 2u}) {
         if (buttonImages_[picture] != nullptr) {
             buttonImages_[picture]->unselected();

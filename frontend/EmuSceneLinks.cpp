@@ -3,6 +3,7 @@
 #include "EmulatorHost.h"
 #include "QMMainMenu.h"
 #include "QmLog.h"
+#include "ScreenRenderer.h"
 
 #include <mutex>
 
@@ -23,6 +24,7 @@ public:
 };
 
 EmuSceneHost* chosenHost = nullptr;
+ScreenRenderer* chosenRenderer = nullptr;
 
 } // namespace
 
@@ -35,6 +37,16 @@ EmuSceneHost& emuSceneHost()
 void setEmuSceneHost(EmuSceneHost* host)
 {
     chosenHost = host;
+}
+
+ScreenRenderer& emuSceneRenderer()
+{
+    return chosenRenderer != nullptr ? *chosenRenderer : ScreenRenderer::instance();
+}
+
+void setEmuSceneRenderer(ScreenRenderer* renderer)
+{
+    chosenRenderer = renderer;
 }
 
 EmuSceneExits& emuSceneExits()

@@ -27,6 +27,13 @@ public:
 EmuSceneHost& emuSceneHost();
 void setEmuSceneHost(EmuSceneHost* host);
 
+class ScreenRenderer;
+
+// The renderer the scene's video options go to: the process's renderer
+// unless another is set (null restores it).
+ScreenRenderer& emuSceneRenderer();
+void setEmuSceneRenderer(ScreenRenderer* renderer);
+
 // A maker of a new, autoreleased screen layer; null when it cannot be built.
 using EmuSceneScreenMaker = std::function<cocos2d::CCLayer*()>;
 

@@ -74,6 +74,9 @@ void QMEmuScene::buildPauseMenu()
         offset = static_cast<float>(static_cast<int32_t>((pictureHeight_ - kHighestPictureHeight) / 2));
         pictureHeight_ = kHighestPictureHeight;
     }
+    // Only the five-item menu changes its text; it is never shown.
+    makeDescriptionLabel(ccp(pictureWidth_ / 2, pictureHeight_ / 11),
+                         static_cast<float>(smallFontSize(fontSize_)));
 
     const std::array<SEL_MenuHandler, 3> selectors = {menu_selector(QMEmuScene::onResumeButton),
                                                       menu_selector(QMEmuScene::onSettingsButton),

@@ -172,7 +172,7 @@ bool CCApplication::routeMessage(MSG& message)
     ShellParts& parts = shellParts();
     if (gameMode) {
         parts.handleGameWindowMessage(message);
-    } else if (keyCapture != 0 && parts.captureKeyboardBinding(message)) {
+    } else if (isCapturing() && parts.captureKeyboardBinding(message)) {
         return true;
     }
     parts.handleKeyMessage(message, gameMode);

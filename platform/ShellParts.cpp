@@ -64,7 +64,7 @@ void ProgramShellParts::handleGameWindowMessage(const MSG& message)
 bool ProgramShellParts::captureKeyboardBinding(const MSG& message)
 {
     CCApplication* application = CCApplication::sharedApplication();
-    return application != nullptr && ::captureKeyboardBinding(message, application->keyCapture);
+    return application != nullptr && captureMenuKey(message, application->keyCapture, application->padCapture);
 }
 
 void ProgramShellParts::handleKeyMessage(const MSG& message, bool gameMode)

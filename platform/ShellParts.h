@@ -38,8 +38,8 @@ public:
 
     // Window messages: the game input handler (sees every message in game
     // mode, and the view's activation, close, system-command and touch
-    // messages), the keyboard binding capture (true: consumed) and the menu
-    // key table.
+    // messages), the binding captures' key path (the keyboard capture, or a
+    // key cancelling the pad capture; true: consumed) and the menu key table.
     virtual void handleGameWindowMessage(const MSG& message) { (void)message; }
     virtual bool captureKeyboardBinding(const MSG& message)
     {

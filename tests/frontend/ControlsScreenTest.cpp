@@ -112,14 +112,14 @@ protected:
 
     static void tick(float seconds) { CCDirector::sharedDirector()->mainLoopWithDelta(seconds); }
 
-    // A key pressed and released, as the loop hands it to a pending keyboard
-    // capture and then to the key table.
+    // A key pressed and released, as the loop hands it to a pending capture
+    // and then to the key table.
     void press(int code)
     {
         MSG message{};
         message.message = WM_KEYDOWN;
         message.wParam = static_cast<WPARAM>(code);
-        if (application.keyCapture != 0 && captureKeyboardBinding(message, application.keyCapture)) {
+        if (application.isCapturing() && captureMenuKey(message, application.keyCapture, application.padCapture)) {
             return;
         }
         keyHandlerTable().handleMessage(message, false);
@@ -457,6 +457,40 @@ TEST_F(ControlsScreenTest, AKindChangeDuringACaptureEndsItAndBringsTheKeysBack)
     screen->onJumpRow(nullptr);
     EXPECT_EQ(screen->captureItem(), screen->valueItem(Row::kJumpRow));
     EXPECT_EQ(textOf(screen->valueItem(Row::kActionRow)), "Joystick_0");
+}
+
+TEST_F(ControlsScreenTest, AKeyEndsAJoystickCaptureAndDoesNothingElse)
+{
+    // No joystick: the keyboard is the only way out of a pad capture.
+    defaultBindings();
+    QMControlsSettings* screen = show("pad");
+    press(VK_DOWN);
+    ASSERT_EQ(screen->selectionIndex(), 5) << "the action row; the direction rows are grey";
+    for (int key : {VK_DOWN, VK_ESCAPE, int{'Q'}, VK_CONTROL}) {
+        SCOPED_TRACE(key);
+        press(VK_CONTROL);
+        ASSERT_EQ(application.padCapture, static_cast<int32_t>(BtnA));
+        EXPECT_EQ(textOf(screen->valueItem(Row::kActionRow)), "T-push_a_button");
+        press(key);
+        EXPECT_FALSE(application.isCapturing());
+        tick(0.15f);
+        tick(0.15f);
+        EXPECT_EQ(textOf(screen->valueItem(Row::kActionRow)), "Joystick_0");
+        EXPECT_EQ(screen->selectionIndex(), 5) << "the key only ended the capture";
+        EXPECT_EQ(store().getIntegerForKey("btn_a_pad", -5), 0);
+        EXPECT_EQ(store().getIntegerForKey("btn_a_keyboard", 0), VK_CONTROL);
+        EXPECT_EQ(store().getIntegerForKey("pad_down_keyboard", 0), VK_DOWN);
+        EXPECT_TRUE(keyHandlerTable().hasHandler(VK_DOWN)) << "the screen's keys are back";
+    }
+    press(VK_DOWN);
+    EXPECT_EQ(screen->selectionIndex(), 6);
+    // A keyboard capture still takes the next key as its binding.
+    screen->previousControllerKind(nullptr);
+    press(VK_CONTROL);
+    ASSERT_EQ(application.keyCapture, static_cast<int32_t>(BtnB));
+    press('Q');
+    EXPECT_FALSE(application.isCapturing());
+    EXPECT_EQ(store().getIntegerForKey("btn_b_keyboard", 0), 'Q');
 }
 
 TEST_F(ControlsScreenTest, LeavingDuringACaptureEndsIt)

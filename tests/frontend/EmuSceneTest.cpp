@@ -5,12 +5,15 @@
 #include "CCUserDefault.h"
 #include "EmuSceneLinks.h"
 #include "KeyHandlerTable.h"
+#include "KeyPress.h"
 #include "LaunchContext.h"
 #include "LayerCleanup.h"
 #include "OneShotScheduler.h"
 #include "ProgressFiles.h"
 #include "QmLog.h"
+#include "ScreenRenderer.h"
 #include "SettingsFixture.h"
+#include "SimpleAudioEngine.h"
 #include "StringsLoader.h"
 #include "TempDir.h"
 #include "qmdata/PictureWriter.h"
@@ -95,6 +98,12 @@ public:
     static int living;
 };
 int TrackedScene::living = 0;
+
+// The in-game scene started through the base scene's own init.
+class BaseStartedScene : public TrackedScene {
+public:
+    bool init() override { return CommonEmuScene::init(); }
+};
 
 class EmuSceneTest : public ::testing::Test {
 protected:
@@ -207,15 +216,7 @@ protected:
 
     static void frame() { CCDirector::sharedDirector()->mainLoopWithDelta(1.0f / 60); }
 
-    static void press(int code)
-    {
-        MSG message{};
-        message.message = WM_KEYDOWN;
-        message.wParam = static_cast<WPARAM>(code);
-        keyHandlerTable().handleMessage(message, false);
-        message.message = WM_KEYUP;
-        keyHandlerTable().handleMessage(message, false);
-    }
+    static void press(int code) { menutest::pressKey(code); }
 
     // What the running scene shows: the kind of an exit screen, "in-game"
     // for an in-game scene.
@@ -526,6 +527,145 @@ TEST_F(EmuSceneTest, SettingsAndBackLeaveNoOldSceneBehind)
     press(kDownKey);
     EXPECT_EQ(second->selectedIndex(), 1) << "the keys reach the new scene";
     EXPECT_EQ(warps.size(), 1u);
+}
+
+TEST_F(EmuSceneTest, TheBaseInitOpensTheMenuAfterTheOptionsAndOtherwiseBeginsPlay)
+{
+    struct Case {
+        const char* name;
+        const char* flag; // null: neither return flag
+        bool menuOpen;
+        bool videoApplied;
+    };
+    const Case cases[] = {
+        {"a chapter start", nullptr, false, false},
+        {"back from the key options", "comeFromKeyConfig", true, false},
+        {"back from the video options", "comeFromVideoOptions", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settingsFile.reset();
+        settings()->setIntegerForKey("pad_down_keyboard", kDownKey);
+        settings()->setIntegerForKey("volume", 4);
+        settings()->setIntegerForKey("scanlinesID", 2);
+        settings()->setBoolForKey("isLarge", true);
+        if (c.flag != nullptr) {
+            settings()->setBoolForKey(c.flag, true);
+        }
+        useWindow(1280, 1024);
+        ScreenRenderer renderer;
+        setEmuSceneRenderer(&renderer);
+        application.gameMode = false;
+        CocosDenshion::SimpleAudioEngine::sharedEngine()->clearRecordedCalls();
+
+        auto* scene = makeScreen<BaseStartedScene>();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(CocosDenshion::SimpleAudioEngine::sharedEngine()->recordedCalls(),
+                  std::vector<std::string>{"stopBackgroundMusic"});
+        EXPECT_EQ(currentEmulatorHandler, scene);
+        EXPECT_EQ(scene->volumeLevel(), 4);
+        ASSERT_NE(scene->descriptionLabel(), nullptr);
+        EXPECT_STREQ(scene->descriptionLabel()->getString(), "Game paused");
+        if (c.flag != nullptr) {
+            EXPECT_FALSE(settings()->getBoolForKey(c.flag, true)) << "the return flag is cleared";
+        }
+        changeScene(scene, false);
+        frame();
+        EXPECT_EQ(scene->isMenuOpen(), c.menuOpen);
+        EXPECT_EQ(scene->getIsVisible(), c.menuOpen);
+        EXPECT_EQ(application.gameMode, !c.menuOpen) << "play begins only on a chapter start";
+        EXPECT_EQ(keypad.delegates.size(), c.menuOpen ? 1u : 0u);
+        // The video options: dark scanlines, the frame stretched, no filtering.
+        EXPECT_EQ(renderer.filterIndex, c.videoApplied ? 2 : 0);
+        EXPECT_EQ(renderer.scanlineMask, c.videoApplied ? &kDarkScanlineMask : &kLightScanlineMask);
+        EXPECT_EQ(renderer.keepAspect, !c.videoApplied);
+        EXPECT_EQ(renderer.linearFiltering, !c.videoApplied);
+        EXPECT_EQ(renderer.rebuildPending, c.videoApplied);
+        if (c.menuOpen) {
+            warps.clear();
+            press(kDownKey);
+            EXPECT_EQ(scene->selectedIndex(), 1) << "the open menu answers its keys";
+            EXPECT_EQ(warps.size(), 1u);
+        }
+        CCDirector::sharedDirector()->purgeDirector();
+        setEmuSceneRenderer(nullptr);
+    }
+}
+
+TEST_F(EmuSceneTest, TheFiveItemMenuStepsItsSelectionAndActsOnEnter)
+{
+    CocosDenshion::SimpleAudioEngine& engine = *CocosDenshion::SimpleAudioEngine::sharedEngine();
+    TrackedScene* scene = pausedScene();
+    EXPECT_EQ(scene->inGameMenuSelection(), 0);
+    CCMenuItem* resume = scene->selectableItem(0);
+    CCMenuItem* quit = scene->selectableItem(2);
+    struct Step {
+        bool down;
+        int32_t selection;
+        const char* description;
+    };
+    const Step steps[] = {
+        {true, 1, "Game paused"}, {true, 2, "Sound volume"}, {true, 3, "Game paused"},  {true, 4, "Game paused"},
+        {true, 5, "Game paused"}, {true, 1, "Game paused"},  {false, 5, "Game paused"}, {false, 4, "Game paused"},
+        {false, 3, "Game paused"}, {false, 2, "Sound volume"},
+    };
+    for (const Step& step : steps) {
+        engine.clearRecordedCalls();
+        if (step.down) {
+            scene->keyDownClicked();
+        } else {
+            scene->keyUpClicked();
+        }
+        SCOPED_TRACE(step.selection);
+        EXPECT_EQ(scene->inGameMenuSelection(), step.selection);
+        EXPECT_EQ(engine.recordedCalls(), std::vector<std::string>{"playEffect quilme_preselect.mp3"});
+        EXPECT_STREQ(scene->descriptionLabel()->getString(), step.description);
+        EXPECT_EQ(resume->getIsSelected(), step.selection == 1);
+        EXPECT_EQ(quit->getIsSelected(), step.selection == 5);
+    }
+
+    // Enter on the volume: levels 1 to 5 at a fifth each, 6 off, then 1 again.
+    const std::pair<const char*, float> levels[] = {{"Sound volume 1 ", 0.2f}, {"Sound volume 2 ", 0.4f},
+                                                    {"Sound volume 3 ", 0.6f}, {"Sound volume 4 ", 0.8f},
+                                                    {"Sound volume 5 ", 1.0f}, {"Sound volume OFF ", 0.0f},
+                                                    {"Sound volume 1 ", 0.2f}};
+    for (const auto& [text, volume] : levels) {
+        scene->keyEnterClicked();
+        EXPECT_EQ(scene->volumeText(), text);
+        EXPECT_FLOAT_EQ(engine.getBackgroundMusicVolume(), volume) << text;
+        EXPECT_FLOAT_EQ(engine.getEffectsVolume(), volume) << text;
+        EXPECT_EQ(settings()->getIntegerForKey("volume", -1), scene->volumeLevel());
+    }
+    EXPECT_EQ(scene->volumeLevel(), 1);
+    // Items 3 and 4 do nothing; item 1 resumes play.
+    for (int32_t item : {3, 4}) {
+        while (scene->inGameMenuSelection() != item) {
+            scene->keyDownClicked();
+        }
+        scene->keyEnterClicked();
+        EXPECT_TRUE(scene->isMenuOpen()) << item;
+        EXPECT_TRUE(exitsBuilt.empty()) << item;
+    }
+    while (scene->inGameMenuSelection() != 1) {
+        scene->keyDownClicked();
+    }
+    scene->keyEnterClicked();
+    EXPECT_FALSE(scene->isMenuOpen());
+    EXPECT_TRUE(application.gameMode);
+    EXPECT_EQ(scene->inGameMenuSelection(), 0);
+
+    // Paused again: item 5 quits to the main menu.
+    application.leaveGameMode();
+    scene->pause();
+    frame();
+    EXPECT_EQ(scene->inGameMenuSelection(), 0);
+    scene->keyUpClicked();
+    scene->keyEnterClicked();
+    EXPECT_EQ(exitsBuilt, std::vector<std::string>{"main menu"});
+    frame();
+    EXPECT_EQ(runningScreen(), "main menu");
+    engine.setBackgroundMusicVolume(1);
+    engine.setEffectsVolume(1);
 }
 
 } // namespace

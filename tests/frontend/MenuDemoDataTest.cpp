@@ -7,34 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
 using namespace cocos2d;
 
-// The demo data set, written once for the suite.
-class MenuDemoDataTest : public menutest::MenuScreenTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        data = new qmtest::TempDir();
-        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + data->path().string();
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete data;
-        data = nullptr;
-    }
-    void SetUp() override
-    {
-        MenuScreenTest::SetUp();
-        CCFileUtils::setResourcePath(data->path().c_str());
-    }
-
-    static inline qmtest::TempDir* data = nullptr;
-};
+using menutest::MenuDemoDataTest;
 
 TEST_F(MenuDemoDataTest, BothScreensFindEveryPictureAndTextInEverySize)
 {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -214,6 +215,29 @@ protected:
     std::vector<std::pair<int, int>> warps;
     std::vector<std::string> cursor;
     int baseline = 0;
+};
+
+// The same over the demo data set, written once for the suite.
+class MenuDemoDataTest : public MenuScreenTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        data = new qmtest::TempDir();
+        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + data->path().string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete data;
+        data = nullptr;
+    }
+    void SetUp() override
+    {
+        MenuScreenTest::SetUp();
+        cocos2d::CCFileUtils::setResourcePath(data->path().c_str());
+    }
+
+    static inline qmtest::TempDir* data = nullptr;
 };
 
 } // namespace menutest

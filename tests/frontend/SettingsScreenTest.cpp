@@ -3,6 +3,7 @@
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
 #include "KeyHandlerTable.h"
+#include "KeyPress.h"
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "SettingsFixture.h"
@@ -584,14 +585,7 @@ TEST_F(SettingsScreenTest, NavigationKeysAreBoundWhileTheScreenIsShown)
     QMSettings* screen = show();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(store().getStringForKey("usedController", ""), "pad");
-    auto press = [](int code) {
-        MSG message{};
-        message.message = WM_KEYDOWN;
-        message.wParam = static_cast<WPARAM>(code);
-        keyHandlerTable().handleMessage(message, false);
-        message.message = WM_KEYUP;
-        keyHandlerTable().handleMessage(message, false);
-    };
+    const auto press = menutest::pressKey;
     press(VK_DOWN);
     EXPECT_EQ(screen->selectedRow(), QMSettings::kMusicRemasteringRow);
     press(VK_UP);

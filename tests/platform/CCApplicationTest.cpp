@@ -106,6 +106,7 @@ TEST_F(LoopTest, WindowMessageRoutingByModeAndCapture)
         bool quit;
         std::vector<std::string> firstTurn;
         int exitCode;
+        int32_t padCapture = 0;
     };
     const Case cases[] = {
         {"menu", false, 0, false, false, {"work", "key-table 102 menu", "text x"}, 0},
@@ -117,6 +118,7 @@ TEST_F(LoopTest, WindowMessageRoutingByModeAndCapture)
          false,
          {"work", "key-capture 102", "key-table 102 menu", "text x"},
          0},
+        {"menu, a pad capture's key path takes it", false, 0, true, false, {"work", "key-capture 102"}, 0, 0x100},
         {"game: no capture", true, 0x100, true, false, {"work", "game 102", "key-table 102 game", "text x"}, 0},
         {"menu, quit", false, 0, false, true, {"work", "key-table 12 menu"}, 7},
         {"game, quit", true, 0, false, true, {"work", "game 12", "key-table 12 game"}, 7},
@@ -129,6 +131,7 @@ TEST_F(LoopTest, WindowMessageRoutingByModeAndCapture)
         TestApplication application;
         application.gameMode = c.gameMode;
         application.keyCapture = c.keyCapture;
+        application.padCapture = c.padCapture;
         if (c.quit) {
             PostQuitMessage(7);
         } else {

@@ -50,6 +50,17 @@ TEST_F(ProgramShellPartsTest, APendingKeyboardCaptureTakesTheKeyAsTheButtonsBind
     EXPECT_TRUE(parts.captureKeyboardBinding(keyDown('Q')));
     EXPECT_EQ(cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey("btn_a_keyboard", 0), 'Q');
     EXPECT_EQ(application.keyCapture, 0);
+
+    // A pending pad capture: a key-down only cancels it; a key-up passes.
+    application.setPadCapture(BtnB);
+    MSG keyUp = keyDown('W');
+    keyUp.message = WM_KEYUP;
+    EXPECT_FALSE(parts.captureKeyboardBinding(keyUp));
+    EXPECT_EQ(application.padCapture, static_cast<int32_t>(BtnB));
+    EXPECT_TRUE(parts.captureKeyboardBinding(keyDown('W')));
+    EXPECT_EQ(application.padCapture, 0);
+    EXPECT_EQ(cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey("btn_b_pad", -5), -5);
+    EXPECT_EQ(cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey("btn_b_keyboard", -5), -5);
 }
 
 TEST_F(ProgramShellPartsTest, KeyMessagesReachTheMenuKeyTable)

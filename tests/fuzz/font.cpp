@@ -3,36 +3,24 @@
 // box that wraps, at small and large sizes.
 #include "CCLog.h"
 #include "FontCache.h"
+#include "FuzzTempFolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
 
-// The font file in a temporary folder, made on first use and removed at exit.
+// The font file in the target's temporary folder; the engine's log is
+// silenced.
 const std::string& fontPath()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm-fuzz-font-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
+    static const std::string path = [] {
         cocos2d::CCLogSetSink([](const std::string&) {});
-        return std::filesystem::path(pattern);
+        return (fuzzTempFolder("font") / "font.ttf").string();
     }();
-    static const struct Remover {
-        ~Remover()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } remover;
-    static const std::string path = (folder / "font.ttf").string();
     return path;
 }
 

@@ -10,7 +10,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -57,17 +59,48 @@ bool readWholeFile(const char* path, std::string& text)
     return !file.bad() && !text.empty();
 }
 
-bool linkProgram(GLuint program)
+// A GL info log on one log line: its lines joined by "; ", without the
+// trailing line feed and terminating zero.
+std::string oneLine(std::vector<GLchar> log)
+{
+    std::string text(log.data(), strnlen(log.data(), log.size()));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.pop_back();
+    }
+    std::string joined;
+    for (char c : text) {
+        if (c == '\n') {
+            joined += "; ";
+        } else if (c != '\r') {
+            joined += c;
+        }
+    }
+    return joined;
+}
+
+// The info log of a shader or a program, on one line.
+template <typename GetInt, typename GetLog> std::string infoLog(GLuint object, GetInt getInt, GetLog getLog)
+{
+    GLint logLength = 0;
+    getInt(object, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), 0);
+    if (logLength > 0) {
+        getLog(object, logLength, nullptr, log.data());
+    }
+    return oneLine(std::move(log));
+}
+
+// Links; a program that does not link gives one log line with the linker's
+// log, naming the program's two files.
+bool linkProgram(GLuint program, const std::string& base)
 {
     glLinkProgram(program);
-    GLint logLength = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength > 0) {
-        std::vector<GLchar> log(static_cast<size_t>(logLength));
-        glGetProgramInfoLog(program, logLength, nullptr, log.data());
-    }
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        qmLog("shader program %s.vsh + %s.fsh does not link: %s", base.c_str(), base.c_str(),
+              infoLog(program, glGetProgramiv, glGetProgramInfoLog).c_str());
+    }
     return status == GL_TRUE;
 }
 
@@ -396,10 +429,12 @@ uint32_t ScreenRenderer::compileShaderFile(uint32_t type, const char* path)
 {
     std::string source;
     if (!readWholeFile(path, source)) {
+        qmLog("cannot read shader file %s", path);
         return 0;
     }
     GLuint shader = glCreateShader(type);
     if (shader == 0) {
+        qmLog("cannot make a shader for %s", path);
         return 0;
     }
     const GLchar* text = source.c_str();
@@ -408,12 +443,7 @@ uint32_t ScreenRenderer::compileShaderFile(uint32_t type, const char* path)
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        GLint logLength = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-        if (logLength > 0) {
-            std::vector<GLchar> log(static_cast<size_t>(logLength));
-            glGetShaderInfoLog(shader, logLength, nullptr, log.data());
-        }
+        qmLog("shader file %s does not compile: %s", path, infoLog(shader, glGetShaderiv, glGetShaderInfoLog).c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -423,13 +453,12 @@ uint32_t ScreenRenderer::compileShaderFile(uint32_t type, const char* path)
 uint32_t ScreenRenderer::buildShaderProgram(const char* name)
 {
     std::string base(name);
+    // Both files are tried, so that the log names each one that fails.
     GLuint vertex = compileShaderFile(GL_VERTEX_SHADER, (base + ".vsh").c_str());
-    if (vertex == 0) {
-        return 0;
-    }
     GLuint fragment = compileShaderFile(GL_FRAGMENT_SHADER, (base + ".fsh").c_str());
-    if (fragment == 0) {
-        glDeleteShader(vertex);
+    if (vertex == 0 || fragment == 0) {
+        glDeleteShader(vertex); // 0 is ignored
+        glDeleteShader(fragment);
         return 0;
     }
     GLuint program = glCreateProgram();
@@ -438,7 +467,7 @@ uint32_t ScreenRenderer::buildShaderProgram(const char* name)
         glAttachShader(program, fragment);
         glBindAttribLocation(program, 0, "position");
         glBindAttribLocation(program, 1, "texcoord");
-        if (linkProgram(program)) {
+        if (linkProgram(program, base)) {
             glUseProgram(program);
             setSizeUniforms(program);
             // Overlays are opaque until a drawer says otherwise.

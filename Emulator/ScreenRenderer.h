@@ -98,9 +98,10 @@ public:
 
     // The program built from "<name>.vsh" and "<name>.fsh" in the current
     // folder, its uniforms set; 0 when a file cannot be read, a shader does not
-    // compile or the program does not link (nothing is left behind).
+    // compile or the program does not link (nothing is left behind). Each
+    // failure gives one log line naming the file, with the GL's log.
     uint32_t buildShaderProgram(const char* name);
-    // A compiled shader of GL type `type` from the whole file, or 0.
+    // A compiled shader of GL type `type` from the whole file, or 0 (logged).
     static uint32_t compileShaderFile(uint32_t type, const char* path);
 
     // Uploads a frame of the game's format, rows packed at `width` pixels.

@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -209,13 +208,14 @@ std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
 void loadTextLines(int languageIndex)
 {
     std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
-    File file = openFile(path, "rb");
-    if (!file) {
-        qmLog("cannot open file %s", path.c_str());
-        std::exit(-1);
-    }
     std::vector<std::string>& lines = textLines();
     lines.clear();
+    File file = openFile(path, "rb");
+    if (!file) {
+        // The game goes on without in-game texts: every id reads as empty.
+        qmLog("cannot open file %s", path.c_str());
+        return;
+    }
     std::string piece;
     while (lines.size() < kTextLineCapacity && readTextPiece(file.get(), piece)) {
         lines.push_back(piece);

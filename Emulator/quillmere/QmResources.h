@@ -57,7 +57,7 @@ extern const uint16_t textIdTable[];
 // 4 "DE", 5 "ES", anything else "EN") into the text table: at most 169 lines
 // (the rest is ignored) of at most 1,023 characters (longer lines are split),
 // each kept with its line feed; a CR before an LF is dropped. A missing file
-// ends the process with exit code -1 after one line naming it.
+// gives one line naming it and an empty table (every text reads as "").
 void loadTextLines(int languageIndex);
 
 // Number of lines read, and line i as read (with its line feed).

@@ -7,9 +7,9 @@
 #include "QmTrace.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
+#include "audio/Qm_AudioPlayer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 const std::array<int32_t, 29> noCutSoundIds = {81,  82,  85,  86,  87,  88,  90,  91,  92,  93,
@@ -109,7 +109,8 @@ bool QmSfxPlayer::loadWgzSample(const std::string& name, SfxSample& sample)
     const uint16_t channels = readLittleEndian16(image.data() + fmt + kFmtChannelsOffset);
     const uint32_t rate = readLittleEndian32(image.data() + fmt + kFmtRateOffset);
     if (channels != 1 && channels != 2) {
-        std::exit(-1);
+        qmLog("%s: a sample of %u channels, ignored", path.c_str(), unsigned(channels));
+        return false;
     }
     sample.size = int32_t(image.size());
     sample.rateRatio = rateRatio(rate);
@@ -126,6 +127,24 @@ void QmSfxPlayer::cacheSample(const std::string& name)
     if (loadWgzSample(name, *sample) || loadWgzSample(name + "B", *sample)) {
         cache_[name] = std::move(sample);
     }
+}
+
+SfxSample* QmSfxPlayer::cachedSampleToPlay(const std::string& name)
+{
+    auto found = cache_.find(name);
+    return found == cache_.end() || found->second->refused ? nullptr : found->second.get();
+}
+
+bool QmSfxPlayer::refusedBySoundSystem(const std::string& name, SfxSample& sample, const AudioPlayer& player)
+{
+    const auto* loaded = dynamic_cast<const Qm_AudioPlayer*>(&player);
+    if (loaded == nullptr || loaded->hasSound()) {
+        return false;
+    }
+    sample.refused = true;
+    qmLog("%s: the sound system refuses the sample (%d), ignored",
+          samplePath(name, QmGameState::instance().musicRemastering).c_str(), int(loaded->loadResult()));
+    return true;
 }
 
 const SfxSample* QmSfxPlayer::cachedSample(const std::string& name) const
@@ -147,7 +166,7 @@ int32_t QmSfxPlayer::lowestFreeSlot() const
 void QmSfxPlayer::playSample(const std::string& name, int32_t channel, float frequency, float volume, bool loop,
                              bool variant, int32_t resourceId)
 {
-    const SfxSample* sample = cachedSample(name);
+    SfxSample* sample = cachedSampleToPlay(name);
     if (sample == nullptr || !isChannel(channel)) {
         return;
     }
@@ -165,6 +184,10 @@ void QmSfxPlayer::playSample(const std::string& name, int32_t channel, float fre
     slot.player.reset(manager_->createPlayer());
     slot.player->setLoop(loop);
     slot.player->loadFromMemory(sample->image.data(), sample->size);
+    if (refusedBySoundSystem(name, *sample, *slot.player)) {
+        freeSlot(slot);
+        return;
+    }
     bindings_[size_t(channel)] = index;
     slot.frequency = variant ? frequency : frequency * sample->rateRatio;
     slot.player->setFrequency(slot.frequency);

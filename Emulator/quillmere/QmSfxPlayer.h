@@ -22,6 +22,9 @@ struct SfxSample {
     int32_t size = 0;
     float rateRatio = 1.0f;
     std::vector<uint8_t> image;
+    // The sound system refused the image: requests for it play nothing, as
+    // for a missing sample (logged once).
+    bool refused = false;
 };
 
 // One of the player slots. A slot names its sample by its cache name, so
@@ -77,8 +80,8 @@ public:
     void unloadAll();
 
     // Reads a ".wgz" sample file of the game data into `sample`; false when
-    // the file is missing or malformed (logged). A WAV of neither one nor two
-    // channels ends the process.
+    // the file is missing or malformed (logged), a WAV of neither one nor two
+    // channels included.
     static bool loadWgzSample(const std::string& name, SfxSample& sample);
     // The file of a sample name, in the remaster's folder or the classic one.
     static std::string samplePath(const std::string& name, bool remastered);
@@ -106,6 +109,10 @@ public:
 
 private:
     void freeSlot(SfxSlot& slot);
+    SfxSample* cachedSampleToPlay(const std::string& name);
+    // True (logged once, the sample marked) when the player holds no sound
+    // after loading the sample's image.
+    static bool refusedBySoundSystem(const std::string& name, SfxSample& sample, const AudioPlayer& player);
     int32_t lowestFreeSlot() const;
 
     std::array<SfxSlot, kSlotCount> slots_;

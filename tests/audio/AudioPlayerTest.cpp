@@ -1,10 +1,13 @@
 // A player: play, pause and resume on one channel, frequency, loop, ended
-// sounds, files, and the failures that end the process.
+// sounds, files, and files that cannot be loaded.
 #include "AudioTestSupport.h"
+#include "QmLog.h"
 #include "TempDir.h"
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -138,24 +141,64 @@ TEST_F(AudioManager, APlayerDeletedWhileItHoldsASoundReleasesItAndItsChannelStop
     EXPECT_EQ(render(1)[0], 0.0f) << "the released sound's channel stops";
 }
 
-TEST_F(AudioManager, AFileThatCannotBeLoadedPrintsTheErrorAndEndsTheProcess)
+// A sound file that cannot be opened or decoded gives one log line with
+// FMOD's error and the file's name; the player holds no sound, and playing,
+// pausing, seeking and stopping it do nothing.
+TEST_F(AudioManager, AFileThatCannotBeLoadedIsLoggedAndThePlayerStaysSilent)
 {
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO); // the message goes to the standard output
-            manager->createPlayerWithFile("game/OGG/missing.ogg", 0);
-        },
-        ::testing::ExitedWithCode(255),
-        "^FMOD error! \\(2\\) The file could not be found\\.\nQm_AudioPlayer\\.cpp:[0-9]+$");
+    qmtest::TempDir dir;
+    const qmdata::Bytes ogg = qmdata::oggFile(2, 44100, std::vector<float>(2 * 44100, 0.25f));
+    const std::vector<std::pair<std::string, std::optional<qmdata::Bytes>>> files = {
+        {"missing.ogg", std::nullopt},
+        {"half.ogg", qmdata::Bytes(ogg.begin(), ogg.begin() + long(ogg.size() / 2))},
+        {"headers.ogg", qmdata::Bytes(ogg.begin(), ogg.begin() + 200)},
+        {"empty.ogg", qmdata::Bytes()},
+        {"noise.ogg", qmdata::Bytes(3000, 0x4F)}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        if (bytes)
+            qmdata::writeFile(path, *bytes);
+        std::vector<std::string> log;
+        setLogSink([&log](const std::string& line) { log.push_back(line); });
+        AudioPlayer* player = manager->createPlayerWithFile(path.c_str(), 0);
+        player->setFrequency(44100.0f);
+        player->setLoop(true);
+        player->play();
+        player->pause();
+        player->setPosition(100);
+        player->play();
+        manager->update();
+        setLogSink(nullptr);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind("FMOD error! (", 0), 0u) << log[0];
+        EXPECT_NE(log[0].find(path.string()), std::string::npos) << log[0];
+        EXPECT_FALSE(static_cast<Qm_AudioPlayer*>(player)->hasSound());
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->position(), 0u);
+        EXPECT_EQ(render(64)[0], 0.0f);
+        manager->destroyPlayer(player);
+        delete player;
+    }
 }
 
-TEST_F(AudioManager, ARefusedMemoryImageEndsTheProcess)
+TEST_F(AudioManager, ARefusedMemoryImageLeavesThePlayerSilentForItsCallerToName)
 {
     qmdata::WavFormat format;
     format.bitsPerSample = 24;
     const qmdata::Bytes image = qmdata::wavFile(format, qmdata::Bytes(30));
-    EXPECT_EXIT(manager->createPlayer()->loadFromMemory(image.data(), int(image.size())),
-                ::testing::ExitedWithCode(255), "");
+    std::vector<std::string> log;
+    setLogSink([&log](const std::string& line) { log.push_back(line); });
+    auto* player = static_cast<Qm_AudioPlayer*>(manager->createPlayer());
+    player->loadFromMemory(image.data(), int(image.size()));
+    player->play();
+    setLogSink(nullptr);
+    EXPECT_FALSE(player->hasSound());
+    EXPECT_NE(player->loadResult(), FMOD_OK);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(log.empty());
+    constantPlayer(441)->play(); // the next image plays as usual
+    EXPECT_EQ(render(1)[0], 0.25f);
 }
 
 // A fresh process with the automatic output, as the program runs: on a

@@ -486,6 +486,10 @@ report_measurements() {
 }
 
 # ---- The tour -------------------------------------------------------------------
+# Sourced (by a sibling tour), only the helpers and stages above are defined.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then
+  return 0
+fi
 prepare
 splash
 main_menu

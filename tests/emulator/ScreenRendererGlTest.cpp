@@ -4,6 +4,7 @@
 #include "EngineState.h"
 #include "OverlayImage.h"
 #include "PngFiles.h"
+#include "QmLog.h"
 #include "RendererFixture.h"
 #include "Texture.h"
 #include "qmdata/LayoutWriter.h"
@@ -70,19 +71,27 @@ TEST_F(RendererPrograms, MissingEmptyOrBrokenFilesGiveZeroAndLeaveNothing)
         const char* name;
         const char* vertexText; // null: no file
         const char* fragmentText;
+        std::vector<std::string> logged; // the start of each log line
     };
     const std::string brokenText = "void main() { this is not GLSL }\n";
     // The fragment shader reads a varying no vertex shader writes: compiles,
     // does not link.
     const std::string unlinkable = "varying vec4 unset;\nvoid main() { gl_FragColor = unset; }\n";
     const Case cases[] = {
-        {"missing vertex file", nullptr, fragment.c_str()},
-        {"missing fragment file", vertex.c_str(), nullptr},
-        {"empty vertex file", "", fragment.c_str()},
-        {"empty fragment file", vertex.c_str(), ""},
-        {"broken vertex shader", brokenText.c_str(), fragment.c_str()},
-        {"broken fragment shader", vertex.c_str(), brokenText.c_str()},
-        {"program does not link", vertex.c_str(), unlinkable.c_str()},
+        {"missing vertex file", nullptr, fragment.c_str(), {"cannot read shader file case.vsh"}},
+        {"missing fragment file", vertex.c_str(), nullptr, {"cannot read shader file case.fsh"}},
+        {"both files missing",
+         nullptr,
+         nullptr,
+         {"cannot read shader file case.vsh", "cannot read shader file case.fsh"}},
+        {"empty vertex file", "", fragment.c_str(), {"cannot read shader file case.vsh"}},
+        {"empty fragment file", vertex.c_str(), "", {"cannot read shader file case.fsh"}},
+        {"broken vertex shader", brokenText.c_str(), fragment.c_str(), {"shader file case.vsh does not compile: "}},
+        {"broken fragment shader", vertex.c_str(), brokenText.c_str(), {"shader file case.fsh does not compile: "}},
+        {"program does not link",
+         vertex.c_str(),
+         unlinkable.c_str(),
+         {"shader program case.vsh + case.fsh does not link: "}},
     };
     ScreenRenderer renderer(&host);
     writeText("good.vsh", vertex);
@@ -101,10 +110,56 @@ TEST_F(RendererPrograms, MissingEmptyOrBrokenFilesGiveZeroAndLeaveNothing)
         if (c.fragmentText) {
             writeText("case.fsh", c.fragmentText);
         }
+        std::vector<std::string> log;
+        setLogSink([&log](const std::string& line) { log.push_back(line); });
         EXPECT_EQ(renderer.buildShaderProgram("case"), 0u) << c.name;
+        setLogSink(nullptr);
         EXPECT_EQ(liveShaderObjects(), before) << c.name;
+        ASSERT_EQ(log.size(), c.logged.size()) << c.name;
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].rfind(c.logged[i], 0), 0u) << c.name << ": " << log[i];
+        }
     }
     EXPECT_EQ(ScreenRenderer::compileShaderFile(GL_VERTEX_SHADER, "nowhere.vsh"), 0u);
+}
+
+// The compiler's own log of a shader that does not compile is in the log line
+// that names its file, on that one line.
+TEST_F(RendererPrograms, AShaderThatFailsToCompilePutsItsCompilerLogIntoTheLog)
+{
+    const std::string vertex = "attribute vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
+    const std::string broken = "void main() {\n  gl_FragColor = vec4(1.0);\n  undeclared = 2.0;\n  more junk;\n}\n";
+    writeText("default.vsh", vertex);
+    writeText("default.fsh", broken);
+
+    GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const GLchar* text = broken.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    std::vector<GLchar> compilerLog(4096, 0);
+    glGetShaderInfoLog(shader, GLsizei(compilerLog.size()), nullptr, compilerLog.data());
+    glDeleteShader(shader);
+    std::string expected(compilerLog.data());
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == ' ')) {
+        expected.pop_back();
+    }
+    ASSERT_FALSE(expected.empty()) << "the compiler gives a log";
+    std::string firstLine = expected.substr(0, expected.find('\n'));
+
+    std::vector<std::string> log;
+    setLogSink([&log](const std::string& line) { log.push_back(line); });
+    ScreenRenderer renderer(&host);
+    EXPECT_EQ(renderer.buildShaderProgram("default"), 0u);
+    setLogSink(nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("shader file default.fsh does not compile: " + firstLine, 0), 0u) << log[0];
+    EXPECT_EQ(log[0].find('\n'), std::string::npos);
+    size_t from = expected.find('\n');
+    if (from != std::string::npos) {
+        EXPECT_NE(log[0].find("; " + expected.substr(from + 1, expected.find('\n', from + 1) - from - 1)),
+                  std::string::npos)
+            << "the log's second line follows on the same line: " << log[0];
+    }
 }
 
 // A frame of four quadrants: red, green over blue, white.

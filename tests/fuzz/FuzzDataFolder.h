@@ -1,14 +1,12 @@
 #pragma once
 
+#include "FuzzTempFolder.h"
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "fmod_standin.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 // A temporary folder that a fuzz target's game path points into, made on first
 // use and removed at exit. The working folder stays, so that the fuzzer's own
@@ -17,23 +15,12 @@
 // so no target opens a sound device.
 inline const std::filesystem::path& fuzzDataFolder(const char* targetName)
 {
-    static const std::filesystem::path folder = [targetName] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string("qm-fuzz-") + targetName + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) {
-            std::abort();
-        }
+    static const std::filesystem::path& folder = [targetName]() -> const std::filesystem::path& {
+        const std::filesystem::path& made = fuzzTempFolder(targetName);
         FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL);
-        QmGameState::instance().gamePath = (std::filesystem::path(pattern) / "game").string();
+        QmGameState::instance().gamePath = (made / "game").string();
         setLogSink([](const std::string&) {});
-        return std::filesystem::path(pattern);
+        return made;
     }();
-    static const struct Remover {
-        ~Remover()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } remover;
     return folder;
 }

@@ -281,9 +281,18 @@ TEST_F(TextTable, LastLineWithoutLineFeedIsKept)
     EXPECT_EQ(lookupText(2), "two");
 }
 
-TEST_F(TextTable, MissingFileEndsTheProcessNamingTheFile)
+TEST_F(TextTable, AMissingFileIsLoggedAndLeavesEveryTextEmpty)
 {
-    EXPECT_EXIT(loadTextLines(4), ::testing::ExitedWithCode(255), "cannot open file .*game/TXT/Win32/DE\\.txt");
+    qmdata::writeTextFile(dir.path(), "EN", numberedLines(3));
+    loadTextLines(1);
+    std::vector<std::string> log;
+    setLogSink([&log](const std::string& line) { log.push_back(line); });
+    loadTextLines(4);
+    setLogSink(nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("cannot open file ./game/TXT/Win32/DE.txt"), std::string::npos) << log[0];
+    EXPECT_EQ(textLineCount(), 0u);
+    EXPECT_EQ(lookupText(1), "");
 }
 
 } // namespace

@@ -213,12 +213,43 @@ TEST_F(SfxPlayer, AMalformedFileLeavesTheSampleAbsentWithOneLogLine)
     }
 }
 
-TEST_F(SfxPlayer, ASampleOfNeitherOneNorTwoChannelsEndsTheProcess)
+TEST_F(SfxPlayer, ASampleOfNeitherOneNorTwoChannelsCountsAsMissing)
+{
+    for (uint16_t channels : {uint16_t(0), uint16_t(3), uint16_t(6)}) {
+        SCOPED_TRACE(channels);
+        log.clear();
+        qmdata::WavFormat format;
+        format.channels = channels;
+        writeSample("file087", qmdata::wavFile(format, qmdata::Bytes(60)));
+        player.unloadAll();
+        player.cacheSample("file087");
+        EXPECT_EQ(player.cachedSample("file087"), nullptr);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("WGZ/file087.wgz"), std::string::npos) << log[0];
+        player.playSample("file087", 0, 44100.0f, 1.0f, false, true, 87);
+        EXPECT_EQ(player.binding(0), QmSfxPlayer::kUnbound);
+    }
+}
+
+// An image that passes the loader's checks but that the sound system refuses
+// (24-bit samples) plays nothing: one line naming the file at the first
+// request, none at the later ones.
+TEST_F(SfxPlayer, ASampleTheSoundSystemRefusesIsLoggedOnceAndPlaysNothing)
 {
     qmdata::WavFormat format;
-    format.channels = 3;
-    writeSample("file087", qmdata::wavFile(format, qmdata::Bytes(60)));
-    EXPECT_EXIT(player.cacheSample("file087"), ::testing::ExitedWithCode(255), "");
+    format.bitsPerSample = 24;
+    writeSample("file089", qmdata::wavFile(format, qmdata::Bytes(300)));
+    player.cacheSample("file089");
+    ASSERT_NE(player.cachedSample("file089"), nullptr);
+    for (int request = 0; request < 3; ++request) {
+        player.playSample("file089", 1, 44100.0f, 1.0f, false, true, 89);
+        EXPECT_EQ(player.binding(1), QmSfxPlayer::kUnbound);
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("WGZ/file089.wgz"), std::string::npos) << log[0];
+    for (int slot = 0; slot < QmSfxPlayer::kSlotCount; ++slot) {
+        EXPECT_TRUE(player.slot(slot).free) << slot;
+    }
 }
 
 TEST_F(SfxPlayer, UnloadingDropsTheSampleButNotTheSoundThatPlaysIt)

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -235,10 +236,41 @@ TEST_F(MusicSelection, ClearingTheTablesNeverLeavesTheHolderOnADeletedPlayer)
     EXPECT_EQ(state.audioManager->playerCount(), 0);
 }
 
-TEST_F(MusicSelection, AMissingTrackEndsTheProcess)
+// A track that is missing, cut in half or not an OGG file gives one log line
+// naming it; the game goes on without it, and the music id and the ambience
+// follow the request as for a track that plays.
+TEST_F(MusicSelection, ATrackThatCannotBeOpenedOrDecodedIsLoggedAndTheGameGoesOnWithoutIt)
 {
-    std::filesystem::remove(qmdata::musicPath(dir.path(), "amb5004"));
-    EXPECT_EXIT(state.requestMusic(5004), ::testing::ExitedWithCode(255), "");
+    const std::string name = "amb5006";
+    const std::filesystem::path path = qmdata::musicPath(dir.path(), name);
+    const qmdata::Bytes whole = qmdata::oggFile(1, 44100, qmdata::toneSamples(440.0, 44100, 4410));
+    const qmdata::Bytes half(whole.begin(), whole.begin() + long(whole.size() / 2));
+    const std::vector<std::pair<const char*, std::optional<qmdata::Bytes>>> damages = {
+        {"missing", std::nullopt}, {"cut in half", half}, {"not an OGG file", qmdata::Bytes(4096, 'x')}};
+    for (const auto& [damage, bytes] : damages) {
+        SCOPED_TRACE(damage);
+        reset();
+        log.clear();
+        std::filesystem::remove(path);
+        if (bytes) {
+            qmdata::writeFile(path, *bytes);
+        }
+        state.requestMusic(5006);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("OGG/amb5006.ogg"), std::string::npos) << log[0];
+        EXPECT_EQ(state.musicId, 5006);
+        EXPECT_EQ(state.ambienceKind, 3);
+        ASSERT_NE(musicPlayer, nullptr);
+        EXPECT_FALSE(musicPlayer->isPlaying());
+        state.audioManager->pauseEvery();
+        state.audioManager->resumePaused();
+        state.audioManager->update();
+        EXPECT_EQ(state.audioManager->playersVolume(), 1.0f);
+        state.requestMusic(5006); // the same id again: nothing, and no second line
+        state.requestMusic(5001); // a track that plays replaces the silent one
+        EXPECT_TRUE(musicPlayer->isPlaying());
+        EXPECT_EQ(log.size(), 1u);
+    }
 }
 
 } // namespace

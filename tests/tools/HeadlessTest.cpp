@@ -2,6 +2,7 @@
 #include "PngPicture.h"
 #include "TempDir.h"
 #include "qmdata/BytecodeBuilder.h"
+#include "qmdata/QmDataAudio.h"
 #include "qmdata/ResourceWriter.h"
 #include "qmdata/TextFileWriter.h"
 
@@ -314,6 +315,31 @@ TEST_F(Headless, WritesTheDemosAudio)
         peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(static_cast<int16_t>(word(at, 2)))));
     }
     EXPECT_GT(peak, 3000);
+}
+
+// Every track of the demo cut in half and a sample of three channels: the run
+// goes on to its last frame with status 0, and the standard error names the
+// files that could not be used (a cut track whose first pages decode plays
+// what is left of it).
+TEST_F(Headless, DamagedTracksAndSamplesAreNamedAndTheRunGoesOn)
+{
+    std::string command = std::string(QM_DEMO_DATA_PATH) + " " + (dir / "data").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir / "data" / "game" / "OGG")) {
+        if (entry.is_regular_file() && entry.path().extension() == ".ogg") {
+            fs::resize_file(entry.path(), entry.file_size() / 2);
+        }
+    }
+    qmdata::WavFormat threeChannels;
+    threeChannels.channels = 3;
+    qmdata::writeSample(dir / "data", "file005", qmdata::SampleSet::Remastered,
+                        qmdata::wavFile(threeChannels, qmdata::Bytes(600)));
+    RunResult result = run(root() + " --part 16001 --frames 30 --trace --audio " + (dir / "a.wav").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nframe 30\n"), std::string::npos);
+    EXPECT_NE(result.err.find("OGG/amb5001.ogg"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("WGZ/file005.wgz"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("sample channel 1 file005 "), std::string::npos) << "the sample counts as missing";
 }
 
 struct BadRun {

@@ -1,17 +1,19 @@
 #include "audio/Qm_AudioMgr.h"
 
+#include "QmLog.h"
 #include "audio/Qm_AudioPlayer.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "fmod_errors.h"
+
 #include <vector>
 
-void exitOnFmodFailure(FMOD_RESULT result)
+bool fmodSucceeded(FMOD_RESULT result, const char* call, const char* subject)
 {
-    if (result != FMOD_OK) {
-        std::fflush(stdout);
-        std::exit(-1);
-    }
+    if (result == FMOD_OK)
+        return true;
+    qmLog("FMOD error! (%d) %s in %s%s%s", int(result), FMOD_ErrorString(result), call, *subject != 0 ? ": " : "",
+          subject);
+    return false;
 }
 
 Qm_AudioMgr* Qm_AudioMgr::instance()
@@ -26,7 +28,7 @@ Qm_AudioMgr::~Qm_AudioMgr()
 {
     shuttingDown_ = true;
     releaseAll();
-    if (initialised_)
+    if (system_ != nullptr)
         FMOD_System_Release(system_); // at exit a failure changes nothing
     system_ = nullptr;
     initialised_ = false;
@@ -37,10 +39,18 @@ void Qm_AudioMgr::init()
 {
     if (initialised_)
         return;
-    exitOnFmodFailure(FMOD_System_Create(&system_));
-    exitOnFmodFailure(FMOD_System_SetOutput(system_, FMOD_OUTPUTTYPE_DSOUND));
-    exitOnFmodFailure(FMOD_System_Init(system_, kMaxChannels, FMOD_INIT_NORMAL, nullptr));
+    // Tried once: a sound system that cannot start leaves the program silent
+    // (every later load is refused and logged), and a second init does nothing.
     initialised_ = true;
+    if (!fmodSucceeded(FMOD_System_Create(&system_), "FMOD_System_Create")) {
+        system_ = nullptr;
+        return;
+    }
+    if (!fmodSucceeded(FMOD_System_SetOutput(system_, FMOD_OUTPUTTYPE_DSOUND), "FMOD_System_SetOutput") ||
+        !fmodSucceeded(FMOD_System_Init(system_, kMaxChannels, FMOD_INIT_NORMAL, nullptr), "FMOD_System_Init")) {
+        FMOD_System_Release(system_);
+        system_ = nullptr;
+    }
 }
 
 void Qm_AudioMgr::releaseAll()
@@ -59,7 +69,7 @@ void Qm_AudioMgr::releaseAll()
 void Qm_AudioMgr::update()
 {
     if (system_ != nullptr)
-        exitOnFmodFailure(FMOD_System_Update(system_));
+        fmodSucceeded(FMOD_System_Update(system_), "FMOD_System_Update");
 }
 
 AudioPlayer* Qm_AudioMgr::createPlayerWithFile(const char* path, int)

@@ -30,7 +30,7 @@ public:
     FMOD_SYSTEM* system() const { return system_; }
     bool isInitialised() const { return initialised_; }
     // True while the manager is being destroyed at process exit, when
-    // failures of FMOD calls are ignored.
+    // failures of FMOD calls are not logged.
     bool isShuttingDown() const { return shuttingDown_; }
 
 private:
@@ -42,5 +42,8 @@ private:
     bool shuttingDown_ = false;
 };
 
-// Ends the process with exit code -1 when an FMOD call failed.
-void exitOnFmodFailure(FMOD_RESULT result);
+// True when an FMOD call succeeded; a failure gives one log line with FMOD's
+// code and text, the call and `subject` (the file, when there is one), and
+// the caller goes on without that sound: no failure of the sound system ends
+// the program.
+bool fmodSucceeded(FMOD_RESULT result, const char* call, const char* subject = "");

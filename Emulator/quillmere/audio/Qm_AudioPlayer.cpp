@@ -3,15 +3,9 @@
 #include "QmLog.h"
 #include "audio/Qm_AudioMgr.h"
 
-#include "fmod_errors.h"
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-constexpr const char* kSourceName = "Qm_AudioPlayer.cpp";
 
 // The channel answers for an ended or reused channel are normal answers of
 // the playing and paused queries.
@@ -35,31 +29,41 @@ Qm_AudioPlayer::~Qm_AudioPlayer()
     }
 }
 
-void Qm_AudioPlayer::exitUnlessShuttingDown(FMOD_RESULT result) const
+bool Qm_AudioPlayer::succeeded(FMOD_RESULT result, const char* call) const
 {
-    if (!manager_->isShuttingDown())
-        exitOnFmodFailure(result);
+    return result == FMOD_OK || manager_->isShuttingDown() || fmodSucceeded(result, call, path_.c_str());
+}
+
+void Qm_AudioPlayer::releaseSound()
+{
+    if (sound_ == nullptr)
+        return;
+    const FMOD_RESULT result = FMOD_Sound_Release(sound_);
+    sound_ = nullptr;
+    succeeded(result, "FMOD_Sound_Release");
 }
 
 void Qm_AudioPlayer::load(const char* path)
 {
+    releaseSound();
     path_ = path != nullptr ? path : "";
     const FMOD_RESULT result =
         FMOD_System_CreateSound(manager_->system(), path_.c_str(), FMOD_SOFTWARE | loopMode(), nullptr, &sound_);
-    if (result != FMOD_OK) {
-        std::printf("FMOD error! (%d) %s\n%s:%d", int(result), FMOD_ErrorString(result), kSourceName, __LINE__);
-        std::fflush(stdout);
-        std::exit(-1);
-    }
+    if (!fmodSucceeded(result, "FMOD_System_CreateSound", path_.c_str()))
+        sound_ = nullptr;
 }
 
 void Qm_AudioPlayer::loadFromMemory(const void* data, int length)
 {
+    releaseSound();
     FMOD_CREATESOUNDEXINFO info{};
     info.cbsize = sizeof(info);
     info.length = length > 0 ? unsigned(length) : 0u;
-    exitOnFmodFailure(FMOD_System_CreateSound(manager_->system(), static_cast<const char*>(data),
-                                              FMOD_OPENMEMORY | FMOD_SOFTWARE | loopMode(), &info, &sound_));
+    // The caller names the image; the result is kept for it (loadResult).
+    loadResult_ = FMOD_System_CreateSound(manager_->system(), static_cast<const char*>(data),
+                                          FMOD_OPENMEMORY | FMOD_SOFTWARE | loopMode(), &info, &sound_);
+    if (loadResult_ != FMOD_OK)
+        sound_ = nullptr;
     frequency_ = -1.0f;
 }
 
@@ -67,19 +71,20 @@ void Qm_AudioPlayer::unload()
 {
     path_.clear();
     stop(); // only a channel that still plays is stopped
-    if (sound_ != nullptr) {
-        const FMOD_RESULT result = FMOD_Sound_Release(sound_);
-        sound_ = nullptr;
-        exitUnlessShuttingDown(result);
-    }
+    releaseSound();
 }
 
 void Qm_AudioPlayer::play()
 {
-    if (isPaused())
-        exitOnFmodFailure(FMOD_Channel_SetPaused(channel_, false));
-    else
-        exitOnFmodFailure(FMOD_System_PlaySound(manager_->system(), FMOD_CHANNEL_FREE, sound_, false, &channel_));
+    if (sound_ == nullptr)
+        return; // a sound that could not be loaded stays silent (its load was logged)
+    if (isPaused()) {
+        succeeded(FMOD_Channel_SetPaused(channel_, false), "FMOD_Channel_SetPaused");
+    } else if (!succeeded(FMOD_System_PlaySound(manager_->system(), FMOD_CHANNEL_FREE, sound_, false, &channel_),
+                          "FMOD_System_PlaySound")) {
+        channel_ = nullptr;
+        return;
+    }
     if (isLoop())
         FMOD_Channel_SetMode(channel_, FMOD_LOOP_NORMAL);
     if (frequency_ > 0.0f)
@@ -98,7 +103,7 @@ void Qm_AudioPlayer::stop()
     if (channel_ == nullptr)
         return;
     if (isPlaying())
-        exitUnlessShuttingDown(FMOD_Channel_Stop(channel_));
+        succeeded(FMOD_Channel_Stop(channel_), "FMOD_Channel_Stop");
     channel_ = nullptr;
 }
 
@@ -143,7 +148,7 @@ bool Qm_AudioPlayer::isPlaying() const
     FMOD_BOOL playing = 0;
     const FMOD_RESULT result = FMOD_Channel_IsPlaying(channel_, &playing);
     if (!isChannelAnswer(result))
-        exitOnFmodFailure(result);
+        succeeded(result, "FMOD_Channel_IsPlaying");
     return playing != 0;
 }
 
@@ -154,7 +159,7 @@ bool Qm_AudioPlayer::isPaused() const
     FMOD_BOOL paused = 0;
     const FMOD_RESULT result = FMOD_Channel_GetPaused(channel_, &paused);
     if (!isChannelAnswer(result))
-        exitOnFmodFailure(result);
+        succeeded(result, "FMOD_Channel_GetPaused");
     return paused != 0;
 }
 
@@ -173,10 +178,10 @@ void Qm_AudioPlayer::setPosition(uint32_t ms)
     if (channel_ == nullptr)
         return;
     // A position past the end of the sound (a save state's) keeps the one the
-    // sound has; any other failure is fatal as for every other call.
+    // sound has; any other failure is logged as for every other call.
     const FMOD_RESULT result = FMOD_Channel_SetPosition(channel_, ms, FMOD_TIMEUNIT_MS);
     if (result == FMOD_ERR_INVALID_POSITION)
         qmLog("position %u ms is past the end of %s; kept where it is", ms, path_.c_str());
     else
-        exitOnFmodFailure(result);
+        succeeded(result, "FMOD_Channel_SetPosition");
 }

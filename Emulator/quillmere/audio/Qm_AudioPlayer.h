@@ -16,8 +16,11 @@ public:
     Qm_AudioPlayer(const Qm_AudioPlayer&) = delete;
     Qm_AudioPlayer& operator=(const Qm_AudioPlayer&) = delete;
 
-    // A file that cannot be loaded prints the FMOD error and ends the process.
+    // A file that cannot be opened or decoded gives one log line naming it;
+    // the player then holds no sound and plays nothing.
     void load(const char* path) override;
+    // A refused image is not logged here (the caller knows its name):
+    // hasSound() is false and loadResult() holds FMOD's answer.
     void loadFromMemory(const void* data, int length) override;
     void unload() override;
     // Resumes a paused channel, else starts the sound on a free channel.
@@ -38,10 +41,14 @@ public:
     void setPosition(uint32_t ms) override;
 
     const std::string& path() const { return path_; }
+    bool hasSound() const { return sound_ != nullptr; }
+    FMOD_RESULT loadResult() const { return loadResult_; }
 
 private:
-    // A failed stop or release ends the process, except at process exit.
-    void exitUnlessShuttingDown(FMOD_RESULT result) const;
+    // True for FMOD_OK; a failure is logged (naming the player's file), except
+    // at process exit, and the caller goes on without the sound.
+    bool succeeded(FMOD_RESULT result, const char* call) const;
+    void releaseSound();
     FMOD_MODE loopMode() const { return loop_ ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF; }
 
     float volume_ = 1.0f; // effective: players volume x requested x gain
@@ -53,4 +60,5 @@ private:
     Qm_AudioMgr* manager_;
     std::string path_;
     bool loop_ = false;
+    FMOD_RESULT loadResult_ = FMOD_OK;
 };

@@ -2,6 +2,7 @@
 
 #include "CCFileUtils.h"
 #include "CCLog.h"
+#include "FontLimits.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -145,20 +146,19 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
     int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize)), kMinPixelSize, kMaxPixelSize);
     if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         return false;
-    const long lineHeight = (f->size->metrics.height + 63) / 64;
-    const long ascender = (f->size->metrics.ascender + 63) / 64;
+    const long lineHeight = saneLineHeight(f->size->metrics.height, pixelSize);
+    const long ascender = saneAscender(f->size->metrics.ascender, lineHeight);
 
-    auto advanceOf = [f](uint32_t cp) -> long {
-        if (FT_Load_Char(f, cp, FT_LOAD_DEFAULT) != 0)
-            return 0;
-        return f->glyph->advance.x;
-    };
+    GlyphAdvances advances(f, pixelSize);
+    auto advanceOf = [&advances](uint32_t cp) -> long { return advances.of(cp); };
 
     // Lines: split at line feeds, then wrapped at the box width on spaces (a
     // word wider than the box is broken between characters).
-    const long wrapWidth = dimensions.width > 0 ? static_cast<long>(dimensions.width) * 64 : 0;
+    const long wrapWidth = static_cast<long>(saneContentSide(dimensions.width)) * 64;
     std::vector<Line> lines(1);
     std::vector<uint32_t> glyphs = decodeUtf8(text);
+    if (glyphs.size() > FontLimits::kMaxGlyphs)
+        glyphs.resize(FontLimits::kMaxGlyphs);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         uint32_t cp = glyphs[i];
         if (cp == '\n') {
@@ -191,9 +191,9 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
     long widest = 0;
     for (const Line& line : lines)
         widest = std::max(widest, line.advance);
-    out.width = dimensions.width > 0 ? static_cast<int>(dimensions.width) : static_cast<int>((widest + 63) / 64);
-    out.height = dimensions.height > 0 ? static_cast<int>(dimensions.height)
-                                       : static_cast<int>(lineHeight * static_cast<long>(lines.size()));
+    const double linesHigh = static_cast<double>(lineHeight) * static_cast<double>(lines.size());
+    out.width = saneContentSide(dimensions.width > 0 ? dimensions.width : std::ceil(widest / 64.0));
+    out.height = saneContentSide(dimensions.height > 0 ? dimensions.height : linesHigh);
     out.pixelsWide = std::min(out.width, kMaxTextureSide);
     out.pixelsHigh = std::min(out.height, kMaxTextureSide);
     out.rgba.assign(static_cast<size_t>(out.pixelsWide) * static_cast<size_t>(out.pixelsHigh) * 4, 0);
@@ -211,8 +211,10 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
         long penX26 = penX * 64;
         long baseline = static_cast<long>(l) * lineHeight + ascender;
         for (uint32_t cp : line.glyphs) {
-            if (FT_Load_Char(f, cp, FT_LOAD_RENDER) != 0)
+            if (!loadDrawableGlyph(f, cp, pixelSize)) {
+                penX26 += advanceOf(cp); // laid out, not drawn
                 continue;
+            }
             const FT_Bitmap& bitmap = f->glyph->bitmap;
             long left = penX26 / 64 + f->glyph->bitmap_left;
             long top = baseline - f->glyph->bitmap_top;
@@ -232,7 +234,7 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
                     alpha = std::max(alpha, coverage);
                 }
             }
-            penX26 += f->glyph->advance.x;
+            penX26 += advanceOf(cp);
         }
     }
     return true;

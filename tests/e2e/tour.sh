@@ -141,18 +141,20 @@ setting() {
   sed -n "s:.*<$1>\([^<]*\)</$1>.*:\1:p" "$settings_file" | head -n 1
 }
 
-# check_labels LABEL...: each LABEL is WHAT:X,Y,W,H:RRGGBB (window
+# check_labels LABEL...: each LABEL is WHAT:X,Y,W,H:RRGGBB[:MIN] (window
 # coordinates, the rectangle of a button or of a text row); fails the stage
-# unless label_min_pixels pixels of the text's colour show in each.
+# unless MIN (default label_min_pixels) pixels of the text's colour show in
+# each.
 label_min_pixels=20
 check_labels() {
-  local label what region colour found count
+  local label what region colour least found count
   for label in "$@"; do
-    IFS=: read -r what region colour <<<"$label"
+    IFS=: read -r what region colour least <<<"$label"
+    least=${least:-$label_min_pixels}
     found=$("$probe" locate --window "$window" --region "$region" "$colour" || true)
     count=${found##* }
-    [ "$found" != none ] && [ -n "$found" ] && [ "$count" -ge "$label_min_pixels" ] ||
-      fail "no text on $what: ${found:-none} pixels of $colour in $region (at least $label_min_pixels wanted)"
+    [ "$found" != none ] && [ -n "$found" ] && [ "$count" -ge "$least" ] ||
+      fail "no text on $what: ${found:-none} pixels of $colour in $region (at least $least wanted)"
   done
 }
 
@@ -551,6 +553,64 @@ files() {
   log "progression.dat: 46 bytes; SAVE_01.DAT: $size bytes"
 }
 
+# ---- The menus in French ------------------------------------------------------
+# With no "language" in the settings file (the first run stored the system's
+# language there), the program takes the system's language: French from
+# LANG. The difficulty row then reads "Difficulté :
+# difficile" (hard, as the tour set it), centred at x 388, y 382, 15 pixels a
+# letter from x 223: the accent of its é (the tenth letter) lies in the rows
+# above the small letters (y 371-375), which its u (the seventh) leaves
+# empty. The accent's strokes are 2.5 pixels wide, so only a few of its
+# pixels show the label's colour itself (the others are smoothed).
+french_accent_region="360,366,12,9"
+french_plain_region="315,366,12,9"
+
+french_menus() {
+  stage french_main_menu
+  sed -i 's:<language>[^<]*</language>::' "$settings_file"
+  start_program LANG=fr_FR.UTF-8 LC_ALL= LC_MESSAGES=
+  window=$(xdotool search --sync --limit 1 --name "Quillmere: Brightwell")
+  wait_pixels "$splash_timeout_ms" "${main_menu_pixels[@]}"
+  check_labels "${main_menu_labels[@]}"
+  shot
+  stage french_settings
+  tap Down
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${settings_pixels[@]}"
+  check_labels "${settings_labels[@]}" "the é of the difficulty:$french_accent_region:59f05a:2"
+  no_text "$french_plain_region" 59f05a
+  shot
+  stage french_controls
+  tap "$rebound_key"
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${controls_pixels[@]}"
+  check_labels "${controls_labels[@]}"
+  check_arrows
+  shot
+  # Back to the settings (up from the kind is the back item), to the main
+  # menu (one row up from the difficulty) and its quit.
+  tap Up
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${settings_pixels[@]}"
+  tap Up
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${main_menu_pixels[@]}"
+  tap Down; tap Down
+  xdotool keydown --window "$window" ctrl
+  sleep 0.05
+  xdotool keyup --window "$window" ctrl 2>/dev/null || true
+  local waited=0 status=0
+  while kill -0 "$program_pid" 2>/dev/null && [ "$waited" -lt $((exit_timeout_s * 10)) ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after its menu's quit"
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  ! grep -F "has no glyph" "$out/program.log" || fail "the menu font lacks characters of the French menus"
+}
+
 report_measurements() {
   log "measurements:"
   printf '  %s\n' "${measured[@]}"
@@ -573,5 +633,6 @@ pause_and_resume
 quit_to_main_menu
 quit_program
 files
+french_menus
 report_measurements
 log "all stages passed; pictures in $out"

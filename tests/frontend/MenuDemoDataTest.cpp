@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,25 @@ TEST_F(MenuDemoDataTest, EveryLanguagesLongestLabelsFitTheButtons)
             }
         }
     }
+}
+
+TEST_F(MenuDemoDataTest, TheMenuFontHasEveryCharacterOfTheFiveStringsFiles)
+{
+    // The labels' complaints: a missing glyph, or a font file not found.
+    std::vector<std::string> complaints;
+    CCLogSetSink([&complaints](const std::string& line) {
+        if (line.find("CCLabelTTF") != std::string::npos) {
+            complaints.push_back(line);
+        }
+    });
+    for (const char* language : {"en", "fr", "it", "de", "es"}) {
+        std::ifstream in(std::string(QM_SOURCE_DIR "/ressources/strings/qm_strings_") + language + ".xml");
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(file.empty()) << language;
+        CCLabelTTF::labelWithString(file.c_str(), "ressources/fonts/Pixel Arial 11.ttf", 8);
+    }
+    CCLogSetSink(nullptr);
+    EXPECT_EQ(complaints, std::vector<std::string>{});
 }
 
 TEST_F(MenuDemoDataTest, TheMenuSoundsLoadAndPlay)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace cocos2d {
@@ -63,6 +64,23 @@ bool usableFile(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// The glyph that draws a character: the font's own, or its missing-glyph box
+// (glyph 0) for a character it lacks, which is logged once per font and
+// character.
+FT_UInt glyphOrMissingBox(FT_Face face, uint32_t cp, std::set<std::string>& reported)
+{
+    const FT_UInt glyph = FT_Get_Char_Index(face, cp);
+    if (glyph == 0) {
+        const std::string family = face->family_name ? face->family_name : "";
+        char key[16];
+        std::snprintf(key, sizeof key, " U+%04X", static_cast<unsigned>(cp));
+        if (reported.insert(family + key).second)
+            CCLog("CCLabelTTF: font %s has no glyph for U+%04X; its missing-glyph box stands for it", family.c_str(),
+                  static_cast<unsigned>(cp));
+    }
+    return glyph;
 }
 
 struct Line {
@@ -148,8 +166,8 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
     const long lineHeight = (f->size->metrics.height + 63) / 64;
     const long ascender = (f->size->metrics.ascender + 63) / 64;
 
-    auto advanceOf = [f](uint32_t cp) -> long {
-        if (FT_Load_Char(f, cp, FT_LOAD_DEFAULT) != 0)
+    auto advanceOf = [this, f](uint32_t cp) -> long {
+        if (FT_Load_Glyph(f, glyphOrMissingBox(f, cp, m_reported), FT_LOAD_DEFAULT) != 0)
             return 0;
         return f->glyph->advance.x;
     };
@@ -211,7 +229,7 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
         long penX26 = penX * 64;
         long baseline = static_cast<long>(l) * lineHeight + ascender;
         for (uint32_t cp : line.glyphs) {
-            if (FT_Load_Char(f, cp, FT_LOAD_RENDER) != 0)
+            if (FT_Load_Glyph(f, glyphOrMissingBox(f, cp, m_reported), FT_LOAD_RENDER) != 0)
                 continue;
             const FT_Bitmap& bitmap = f->glyph->bitmap;
             long left = penX26 / 64 + f->glyph->bitmap_left;

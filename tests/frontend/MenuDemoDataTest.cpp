@@ -22,24 +22,13 @@ using namespace cocos2d;
 // The demo data set, written once for the suite.
 class MenuDemoDataTest : public menutest::MenuScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        data = new qmtest::TempDir();
-        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + data->path().string();
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete data;
-        data = nullptr;
-    }
     void SetUp() override
     {
         MenuScreenTest::SetUp();
-        CCFileUtils::setResourcePath(data->path().c_str());
+        CCFileUtils::setResourcePath(data().path().c_str());
     }
 
-    static inline qmtest::TempDir* data = nullptr;
+    static const qmtest::TempDir& data() { return qmtest::sharedDemoData(QM_DEMO_DATA_PATH); }
 };
 
 TEST_F(MenuDemoDataTest, BothScreensFindEveryPictureAndTextInEverySize)
@@ -148,7 +137,7 @@ TEST_F(MenuDemoDataTest, TheMenuFontHasEveryCharacterOfTheFiveStringsFiles)
 TEST_F(MenuDemoDataTest, TheMenuSoundsLoadAndPlay)
 {
     ASSERT_EQ(FMOD_Standin_SelectOutput(FMOD_STANDIN_OUTPUT_LOOPBACK_MANUAL), FMOD_OK);
-    qmtest::ScopedChdir into(data->path());
+    qmtest::ScopedChdir into(data().path());
     forgetMenuSoundPlayers();
     setMenuAudioManager(nullptr);
     createMenuSoundPlayers();

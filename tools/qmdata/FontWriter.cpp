@@ -262,18 +262,30 @@ std::vector<Segment> cmapSegments(const std::vector<char32_t>& codes)
     return segments;
 }
 
+// The largest power of two not above a count, and its exponent: the binary
+// search fields of the table directory and of a format 4 cmap.
+struct SearchFields {
+    int power = 1;
+    int exponent = 0;
+};
+
+SearchFields searchFields(int count)
+{
+    SearchFields fields;
+    while (fields.power * 2 <= count) {
+        fields.power *= 2;
+        ++fields.exponent;
+    }
+    return fields;
+}
+
 // Unicode (platform 3, encoding 1), format 4: one segment per run of
 // consecutive codes, then the closing one; each maps by a delta.
 Bytes cmapTable(const PixelFace& face)
 {
     const std::vector<Segment> segments = cmapSegments(face.codes);
     const int count = static_cast<int>(segments.size());
-    int power = 1;
-    int selector = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++selector;
-    }
+    const SearchFields search = searchFields(count);
     Bytes out;
     put16(out, 0); // version
     put16(out, 1); // one encoding
@@ -284,9 +296,9 @@ Bytes cmapTable(const PixelFace& face)
     put16(out, 16 + 8 * count); // length
     put16(out, 0);              // language
     put16(out, 2 * count);      // segment count x 2
-    put16(out, 2 * power);      // search range
-    put16(out, selector);       // entry selector
-    put16(out, 2 * count - 2 * power);
+    put16(out, 2 * search.power); // search range
+    put16(out, search.exponent);  // entry selector
+    put16(out, 2 * count - 2 * search.power);
     for (const Segment& segment : segments) {
         put16(out, segment.end);
     }
@@ -390,18 +402,13 @@ Bytes trueTypeFont(const PixelFace& face)
         {"post", postTable(face)},
     };
     const int count = static_cast<int>(tables.size());
-    int power = 1;
-    int selector = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++selector;
-    }
+    const SearchFields search = searchFields(count);
     Bytes out;
     put32(out, 0x00010000);
     put16(out, count);
-    put16(out, power * 16);
-    put16(out, selector);
-    put16(out, count * 16 - power * 16);
+    put16(out, search.power * 16);
+    put16(out, search.exponent);
+    put16(out, count * 16 - search.power * 16);
     uint32_t offset = static_cast<uint32_t>(12 + 16 * count);
     size_t headOffset = 0;
     Bytes body;

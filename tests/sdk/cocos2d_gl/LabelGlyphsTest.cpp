@@ -3,7 +3,6 @@
 // lacks draws as the font's missing-glyph box, logged once.
 #include "GlEngineTest.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,24 +21,12 @@ struct LogCapture {
 
 class LabelGlyphs : public GlEngineTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        data = new qmtest::TempDir();
-        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + data->path().string();
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete data;
-        data = nullptr;
-    }
-
     // The text at size 8, where one pixel of the font is one pixel of the
     // screen, with the lower left corner of its box at (10, 10): its box as
     // rows of '#' (ink) and '.', top row first.
     std::vector<std::string> drawn(const char* text)
     {
-        const std::string font = (data->path() / "ressources" / "fonts" / "Pixel Arial 11.ttf").string();
+        const std::string font = (qmtest::sharedDemoData(QM_DEMO_DATA_PATH).path() / "ressources" / "fonts" / "Pixel Arial 11.ttf").string();
         CCLayer* layer = runLayer();
         CCLabelTTF* label = CCLabelTTF::labelWithString(text, font.c_str(), 8);
         label->setAnchorPoint(ccp(0, 0));
@@ -59,8 +46,6 @@ protected:
         layer->removeChild(label, true);
         return rows;
     }
-
-    static inline qmtest::TempDir* data = nullptr;
 };
 
 // Glyphs of 5x7 pixels (and a row for descenders) that advance 6; the box

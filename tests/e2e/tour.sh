@@ -315,7 +315,7 @@ settings_labels=("difficulty:28,356,720,52:59f05a" "music remastering:28,413,720
   "Controls:772,224,240,64:59f05a" "Reset save:865,498,260,64:ff8080")
 # The controls screen: the pad's body, its green button and its cross.
 controls_pixels=("800,328=4d5266" "1028,440=59bf66" "700,440=d9dbeb")
-# Its texts: the title and the kind between the arrows, then a row of eight
+# Its texts: the title and the kind between the arrows, then the eight rows
 # (each row's name on the left in the labels' colour, its key on the right in
 # white, the menu key in grey), 19.25 apart from y 96 with gaps before the
 # action and the HD rows, and "restore defaults" below them.

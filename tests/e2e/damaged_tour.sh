@@ -140,7 +140,10 @@ prepare
 installed_demo_data
 case "$damage" in
   ogg) cut_every_ogg ;;
-  font) damage_font ;;
+  font)
+    damage_font
+    labels_drawn=0
+    ;;
   *) echo "damaged tour: unknown damage $damage" >&2; exit 2 ;;
 esac
 splash

@@ -10,13 +10,17 @@
 #           [--measurements FILE]
 #
 # --app is a data folder laid out by `cmake --install` (the program, shaders,
-# menu strings, demo data); --install-from lays one out in DIR/app first.
+# menu strings, demo data); --install-from lays one out in DIR/dist first.
 # Pictures go to DIR (tour_NN_STAGE.png), the program's HOME is DIR/home and
 # its output DIR/program.log. QM_TOUR_WRAPPER, when set, is put in front of
 # the program's command line (for instance a tracing tool). Exit status 0
 # when every stage passed; otherwise the failed stage, its pixel and the
 # picture's name are printed.
 set -euo pipefail
+
+# The folder under --out that --install-from lays the program out in: the
+# program's own folder, as scripts/run's build/dist, and nothing else in it.
+dist_folder=dist
 
 probe="" out="" app="" install_from="" measurements_file=""
 while [ $# -gt 0 ]; do
@@ -137,6 +141,33 @@ setting() {
   sed -n "s:.*<$1>\([^<]*\)</$1>.*:\1:p" "$settings_file" | head -n 1
 }
 
+# check_labels LABEL...: each LABEL is WHAT:X,Y,W,H:RRGGBB[:MIN] (window
+# coordinates, the rectangle of a button or of a text row); fails the stage
+# unless MIN (default label_min_pixels) pixels of the text's colour show in
+# each. A run whose menu font is damaged on purpose sets labels_drawn=0: its
+# labels may draw nothing, and only the screens' pictures are checked.
+label_min_pixels=20
+labels_drawn=1
+check_labels() {
+  local label what region colour least found count
+  [ "$labels_drawn" = 1 ] || return 0
+  for label in "$@"; do
+    IFS=: read -r what region colour least <<<"$label"
+    least=${least:-$label_min_pixels}
+    found=$("$probe" locate --window "$window" --region "$region" "$colour" || true)
+    count=${found##* }
+    [ "$found" != none ] && [ -n "$found" ] && [ "$count" -ge "$least" ] ||
+      fail "no text on $what: ${found:-none} pixels of $colour in $region (at least $least wanted)"
+  done
+}
+
+# no_text REGION COLOUR: fails the stage when the text's colour shows there.
+no_text() {
+  local found
+  found=$("$probe" locate --window "$window" --region "$1" "$2" || true)
+  [ "$found" = none ] || fail "pixels of $2 in $1, which should hold none: $found"
+}
+
 # ---- The program --------------------------------------------------------------
 # Its whole command line, in one place, so that a wrapper can go in front.
 program_command() {
@@ -144,8 +175,9 @@ program_command() {
   echo ${QM_TOUR_WRAPPER:-} ./quillmere
 }
 
+# start_program [NAME=VALUE...]: the environment's additions come after HOME.
 start_program() {
-  (cd "$app" && exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" $(program_command) >"$out/program.log" 2>&1) &
+  (cd "$app" && exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" "$@" $(program_command) >"$out/program.log" 2>&1) &
   program_pid=$!
 }
 
@@ -213,7 +245,7 @@ prepare() {
   mkdir -p "$out" "$documents"
   rm -f "$out"/tour_*.png
   if [ -n "$install_from" ]; then
-    app="$out/app"
+    app="$out/$dist_folder"
     cmake --install "$install_from" --prefix "$app" >"$out/install.log" 2>&1 || {
       tail -n 20 "$out/install.log" >&2
       exit 1
@@ -252,7 +284,12 @@ splash() {
 }
 
 # The main menu: the moon, the Quit button's panel and the credits button.
-main_menu_pixels=("1000,176=ffffff" "560,540=497368" "130,735=605684")
+main_menu_pixels=("1000,176=ffffff" "560,540=497368" "60,735=605684")
+# Its buttons, each with its white label: the three main ones in the middle
+# (the labels are the screen's), the credits one in the lower left corner
+# (its label is in its picture).
+main_menu_labels=("Play:480,368,320,64:ffffff" "Settings:480,445,320,64:ffffff" "Quit:480,522,320,64:ffffff"
+  "Credits:48,712,160,48:ffffff")
 
 main_menu() {
   stage main_menu
@@ -266,15 +303,36 @@ main_menu() {
     "${main_menu_pixels[@]}" 2>&1) || fail "no main menu after the splash: $shown"
   local gone_ns=${gone##*at_ns=} shown_ns=${shown##*at_ns=}
   measure "splash end -> first main menu frame: $(awk -v a="$gone_ns" -v b="$shown_ns" 'BEGIN { printf "%.1f", (b - a) / 1e6 }') ms"
+  check_labels "${main_menu_labels[@]}"
   shot
 }
 
 # The credits: the dimmed moon and the night sky above it.
 credits_pixels=("996,176=202020" "1200,60=010205")
 # The settings screen: the controls button (blue) and the reset button (red).
-settings_pixels=("888,256=465b88" "992,528=8a4242")
+settings_pixels=("786,256=465b88" "880,528=8a4242")
+# Its buttons: the five option rows with their green labels (the screen's),
+# the controls and the reset buttons with the labels of their pictures.
+settings_labels=("difficulty:28,356,720,52:59f05a" "music remastering:28,413,720,52:59f05a"
+  "high resolution:28,470,720,52:59f05a" "full screen:28,527,720,52:59f05a" "resolution:28,584,720,52:59f05a"
+  "Controls:772,224,240,64:59f05a" "Reset save:865,498,260,64:ff8080")
 # The controls screen: the pad's body, its green button and its cross.
 controls_pixels=("800,328=4d5266" "1028,440=59bf66" "700,440=d9dbeb")
+# Its texts: the title and the kind between the arrows, then the eight rows
+# (each row's name on the left in the labels' colour, its key on the right in
+# white, the menu key in grey), 19.25 apart from y 96 with gaps before the
+# action and the HD rows, and "restore defaults" below them.
+controls_labels=("title:60,28,140,24:a4a4de" "kind:320,28,130,24:ffffff")
+for row in up:0:ffffff down:1:ffffff left:2:ffffff right:3:ffffff action:4.5:ffffff jump:5.5:ffffff hd:8:ffffff \
+  menu:9:a4a4a4; do
+  IFS=: read -r row_name row_place row_colour <<<"$row"
+  row_y=$(awk -v k="$row_place" 'BEGIN { printf "%d", 96 + k * 19.25 - 7 }')
+  controls_labels+=("$row_name row:60,$row_y,160,14:a4a4de" "$row_name key:300,$row_y,200,14:$row_colour")
+done
+controls_labels+=("reset:150,304,240,16:ffffff")
+# The kind's arrows (centred at x 282 and 486, y 40, 48 high) point
+# outwards: each arrow's rows near its top and bottom hold only its base.
+arrow_colour=d9dbeb
 # The level select: the first chapter's picture and the dusk sky.
 level_select_pixels=("560,348=307090" "160,128=1f1b44")
 # The pause menu: its panel, its first button and the dark picture around.
@@ -302,7 +360,26 @@ settings_screen() {
   tap ctrl
   tap Down; tap Down
   tap ctrl
+  check_labels "${settings_labels[@]}"
   shot
+}
+
+# The left arrow's base is on its right, the right arrow's on its left: the
+# centre of the arrow's rows near its top lies that way of the centre of its
+# middle rows (both read at once, so the arrows' bobbing does not matter).
+check_arrows() {
+  local arrow x side top middle
+  for arrow in 282:left 486:right; do
+    IFS=: read -r x side <<<"$arrow"
+    top=$("$probe" locate --window "$window" --region "$((x - 30)),17,60,6" "$arrow_colour" || true)
+    middle=$("$probe" locate --window "$window" --region "$((x - 30)),37,60,6" "$arrow_colour" || true)
+    [ "$top" != none ] && [ "$middle" != none ] || fail "no $side arrow at x $x (top $top, middle $middle)"
+    if [ "$side" = left ]; then
+      (( ${top%% *} > ${middle%% *} )) || fail "the left arrow does not point left (top $top, middle $middle)"
+    else
+      (( ${top%% *} < ${middle%% *} )) || fail "the right arrow does not point right (top $top, middle $middle)"
+    fi
+  done
 }
 
 controls_screen() {
@@ -315,6 +392,8 @@ controls_screen() {
   tap Down 0.1; tap Down 0.1; tap Down 0.1; tap Down 0.1
   tap ctrl
   tap "$rebound_key" 0.5
+  check_labels "${controls_labels[@]}"
+  check_arrows
   shot
   # Back to the settings: five rows down (the menu row has no key on the
   # keyboard) is the back button. There the selection starts on the
@@ -477,6 +556,64 @@ files() {
   log "progression.dat: 46 bytes; SAVE_01.DAT: $size bytes"
 }
 
+# ---- The menus in French ------------------------------------------------------
+# With no "language" in the settings file (the first run stored the system's
+# language there), the program takes the system's language: French from
+# LANG. The difficulty row then reads "Difficulté :
+# difficile" (hard, as the tour set it), centred at x 388, y 382, 15 pixels a
+# letter from x 223: the accent of its é (the tenth letter) lies in the rows
+# above the small letters (y 371-375), which its u (the seventh) leaves
+# empty. The accent's strokes are 2.5 pixels wide, so only a few of its
+# pixels show the label's colour itself (the others are smoothed).
+french_accent_region="360,366,12,9"
+french_plain_region="315,366,12,9"
+
+french_menus() {
+  stage french_main_menu
+  sed -i 's:<language>[^<]*</language>::' "$settings_file"
+  start_program LANG=fr_FR.UTF-8 LC_ALL= LC_MESSAGES=
+  window=$(xdotool search --sync --limit 1 --name "Quillmere: Brightwell")
+  wait_pixels "$splash_timeout_ms" "${main_menu_pixels[@]}"
+  check_labels "${main_menu_labels[@]}"
+  shot
+  stage french_settings
+  tap Down
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${settings_pixels[@]}"
+  check_labels "${settings_labels[@]}" "the é of the difficulty:$french_accent_region:59f05a:2"
+  no_text "$french_plain_region" 59f05a
+  shot
+  stage french_controls
+  tap "$rebound_key"
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${controls_pixels[@]}"
+  check_labels "${controls_labels[@]}"
+  check_arrows
+  shot
+  # Back to the settings (up from the kind is the back item), to the main
+  # menu (one row up from the difficulty) and its quit.
+  tap Up
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${settings_pixels[@]}"
+  tap Up
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${main_menu_pixels[@]}"
+  tap Down; tap Down
+  xdotool keydown --window "$window" ctrl
+  sleep 0.05
+  xdotool keyup --window "$window" ctrl 2>/dev/null || true
+  local waited=0 status=0
+  while kill -0 "$program_pid" 2>/dev/null && [ "$waited" -lt $((exit_timeout_s * 10)) ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after its menu's quit"
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  ! grep -F "has no glyph" "$out/program.log" || fail "the menu font lacks characters of the French menus"
+}
+
 report_measurements() {
   log "measurements:"
   printf '  %s\n' "${measured[@]}"
@@ -503,5 +640,6 @@ pause_and_resume
 quit_to_main_menu
 quit_program
 files
+french_menus
 report_measurements
 log "all stages passed; pictures in $out"

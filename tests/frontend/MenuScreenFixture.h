@@ -220,24 +220,14 @@ protected:
 // The same over the demo data set, written once for the suite.
 class MenuDemoDataTest : public MenuScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        data = new qmtest::TempDir();
-        const std::string command = std::string(QM_DEMO_DATA_PATH) + " " + data->path().string();
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete data;
-        data = nullptr;
-    }
     void SetUp() override
     {
         MenuScreenTest::SetUp();
-        cocos2d::CCFileUtils::setResourcePath(data->path().c_str());
+        cocos2d::CCFileUtils::setResourcePath(data().path().c_str());
     }
 
-    static inline qmtest::TempDir* data = nullptr;
+    // The demo data set, written once for the test program.
+    static const qmtest::TempDir& data() { return qmtest::sharedDemoData(QM_DEMO_DATA_PATH); }
 };
 
 } // namespace menutest

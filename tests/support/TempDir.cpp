@@ -24,6 +24,20 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+const TempDir& sharedDemoData(const std::string& tool)
+{
+    static const TempDir data;
+    static const bool written = [&tool] {
+        const std::string command = tool + " " + data.path().string();
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error("cannot write the demo data: " + command);
+        }
+        return true;
+    }();
+    (void)written;
+    return data;
+}
+
 ScopedChdir::ScopedChdir(const std::filesystem::path& to) : previous_(std::filesystem::current_path())
 {
     std::filesystem::current_path(to);

@@ -21,6 +21,11 @@ private:
     std::filesystem::path path_;
 };
 
+// The demo data set, written once per process into a TempDir by the
+// qm-demo-data program at `tool` (the suite's QM_DEMO_DATA_PATH); the folder
+// goes at exit. Throws std::runtime_error when the program fails.
+const TempDir& sharedDemoData(const std::string& tool);
+
 // Changes the working folder for the lifetime of the object, then restores it.
 class ScopedChdir {
 public:

@@ -105,14 +105,16 @@ qmdata::Bytes helpPicture(int height, bool touch)
     return rgba;
 }
 
-// A light triangle pointing left or right on a clear ground.
+// A light triangle pointing left or right on a clear ground: its tip at the
+// side it points to, so that the two arrows around the kind point outwards.
 qmdata::Bytes arrowPicture(bool right)
 {
     qmdata::Bytes rgba(static_cast<size_t>(kArrowSize) * kArrowSize * 4);
     const float half = kArrowSize / 2.0f;
     for (int y = 0; y < kArrowSize; ++y) {
         for (int x = 0; x < kArrowSize; ++x) {
-            const float along = right ? static_cast<float>(x) : static_cast<float>(kArrowSize - 1 - x);
+            // From the tip towards the base.
+            const float along = right ? static_cast<float>(kArrowSize - 1 - x) : static_cast<float>(x);
             const float reach = along * 0.5f;
             const float inside = std::clamp(reach - std::fabs(static_cast<float>(y) + 0.5f - half) + 0.5f, 0.0f, 1.0f);
             putPixel(&rgba[(static_cast<size_t>(y) * kArrowSize + x) * 4], kMark, inside);

@@ -57,7 +57,8 @@ void writeSharedPolygons(const std::filesystem::path& root);
 void writeTexts(const std::filesystem::path& root);
 void writeFonts(const std::filesystem::path& root);
 // The menus' font "ressources/fonts/Pixel Arial 11.ttf": the game font's
-// glyphs as a TrueType font.
+// glyphs and the letters the menus' languages add to ASCII, as a TrueType
+// font whose missing-glyph box is drawn for any other character.
 void writeMenuFont(const std::filesystem::path& root);
 void writeHeads(const std::filesystem::path& root);
 void writeBackgrounds(const std::filesystem::path& root);
@@ -76,6 +77,18 @@ void writeLevelSelectPictures(const std::filesystem::path& root);
 
 // Whether pixel (x, y) of the demo font's 16x16 cell of a byte code is ink.
 bool glyphInk(uint8_t code, int x, int y);
+
+// The menu font's cell: pixels across and down (the last row descends) and
+// the advance from one glyph to the next.
+struct GlyphCell {
+    int columns;
+    int rows;
+    int advance;
+};
+inline constexpr GlyphCell kMenuGlyph{5, 8, 6};
+// Whether pixel (x, y) of the menu font's glyph of a character is ink (none
+// for a character the font lacks).
+bool menuGlyphInk(char32_t code, int x, int y);
 void writePauseMenuPictures(const std::filesystem::path& root);
 
 } // namespace demo

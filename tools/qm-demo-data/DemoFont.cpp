@@ -1,13 +1,16 @@
 // The demo's game fonts: a hand-drawn 5x7 face (with one row for
 // descenders) in 8x8 cells for the 320x200 pages, and the same glyphs
 // doubled with smoothed diagonals in 16x16 cells for the render size. The
-// same face, as a TrueType font of square pixels, is the menus' font.
+// same face, with the letters the menus' five languages add to ASCII, as a
+// TrueType font of square pixels, is the menus' font.
 #include "DemoData.h"
 
 #include "qmdata/BmpWriter.h"
 #include "qmdata/FontWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace demo {
 
@@ -15,8 +18,8 @@ namespace {
 
 constexpr int kSmallCell = 8;
 constexpr int kLargeCell = 16;
-constexpr int kGlyphWidth = 5;
-constexpr int kGlyphRows = 8;
+constexpr int kGlyphWidth = kMenuGlyph.columns;
+constexpr int kGlyphRows = kMenuGlyph.rows;
 // The glyph's left column in its cell.
 constexpr int kGlyphLeft = 1;
 
@@ -125,18 +128,49 @@ constexpr Glyph kGlyphs[kLastGlyph - kFirstGlyph + 1] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00, 0x00}, // ~
 };
 
+// The letters beyond ASCII that the menus' strings use, in the same style:
+// a small letter's accent takes the two rows above it, a capital's the top
+// row over a shortened letter; the inverted marks hang from the top row.
+struct LatinGlyph {
+    char32_t code;
+    Glyph rows;
+};
+
+constexpr LatinGlyph kLatinGlyphs[] = {
+    {0xA1, {0x04, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00}}, // inverted !
+    {0xBF, {0x04, 0x00, 0x04, 0x08, 0x10, 0x11, 0x0E, 0x00}}, // inverted ?
+    {0xD6, {0x11, 0x0E, 0x11, 0x11, 0x11, 0x11, 0x0E, 0x00}}, // O diaeresis
+    {0xDC, {0x0A, 0x00, 0x11, 0x11, 0x11, 0x11, 0x0E, 0x00}}, // U diaeresis
+    {0xE0, {0x08, 0x04, 0x0E, 0x01, 0x0F, 0x11, 0x0F, 0x00}}, // a grave
+    {0xE1, {0x02, 0x04, 0x0E, 0x01, 0x0F, 0x11, 0x0F, 0x00}}, // a acute
+    {0xE4, {0x0A, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F, 0x00}}, // a diaeresis
+    {0xE8, {0x08, 0x04, 0x0E, 0x11, 0x1F, 0x10, 0x0E, 0x00}}, // e grave
+    {0xE9, {0x02, 0x04, 0x0E, 0x11, 0x1F, 0x10, 0x0E, 0x00}}, // e acute
+    {0xEC, {0x08, 0x04, 0x00, 0x0C, 0x04, 0x04, 0x0E, 0x00}}, // i grave
+    {0xED, {0x02, 0x04, 0x00, 0x0C, 0x04, 0x04, 0x0E, 0x00}}, // i acute
+    {0xF3, {0x02, 0x04, 0x0E, 0x11, 0x11, 0x11, 0x0E, 0x00}}, // o acute
+    {0xF6, {0x0A, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E, 0x00}}, // o diaeresis
+    {0xF9, {0x08, 0x04, 0x11, 0x11, 0x11, 0x13, 0x0D, 0x00}}, // u grave
+    {0xFA, {0x02, 0x04, 0x11, 0x11, 0x11, 0x13, 0x0D, 0x00}}, // u acute
+    {0xFC, {0x0A, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D, 0x00}}, // u diaeresis
+};
+
+// The menu font's glyph of a character, or null when it has none.
+const Glyph* menuGlyph(char32_t code)
+{
+    if (code >= kFirstGlyph && code <= kLastGlyph) {
+        return &kGlyphs[code - kFirstGlyph];
+    }
+    const auto found = std::find_if(std::begin(kLatinGlyphs), std::end(kLatinGlyphs),
+                                    [code](const LatinGlyph& glyph) { return glyph.code == code; });
+    return found == std::end(kLatinGlyphs) ? nullptr : &found->rows;
+}
+
 // Whether pixel (x, y) of the 8x8 cell of a byte code is ink; codes
 // without a glyph are empty.
 bool smallInk(uint8_t code, int x, int y)
 {
-    if (code < kFirstGlyph || code > kLastGlyph || y < 0 || y >= kGlyphRows) {
-        return false;
-    }
-    int column = x - kGlyphLeft;
-    if (column < 0 || column >= kGlyphWidth) {
-        return false;
-    }
-    return (kGlyphs[code - kFirstGlyph][y] >> (kGlyphWidth - 1 - column) & 1) != 0;
+    return code >= kFirstGlyph && code <= kLastGlyph && menuGlyphInk(code, x - kGlyphLeft, y);
 }
 
 // The 16x16 cell: each pixel of the 8x8 glyph becomes a 2x2 block, and a
@@ -163,6 +197,15 @@ bool glyphInk(uint8_t code, int x, int y)
     return largeInk(code, x, y);
 }
 
+bool menuGlyphInk(char32_t code, int x, int y)
+{
+    const Glyph* glyph = menuGlyph(code);
+    if (glyph == nullptr || x < 0 || x >= kGlyphWidth || y < 0 || y >= kGlyphRows) {
+        return false;
+    }
+    return ((*glyph)[static_cast<size_t>(y)] >> (kGlyphWidth - 1 - x) & 1) != 0;
+}
+
 void writeFonts(const std::filesystem::path& root)
 {
     const std::filesystem::path game = root / "game";
@@ -174,13 +217,15 @@ void writeMenuFont(const std::filesystem::path& root)
 {
     qmdata::PixelFace face;
     face.family = "Pixel Arial 11";
-    face.firstCode = kFirstGlyph;
-    face.lastCode = kLastGlyph;
-    face.columns = kGlyphWidth;
-    face.rows = kGlyphRows;
-    face.baselineRow = kGlyphRows - 1; // the last row descends
-    face.advance = kGlyphWidth + 1;
-    face.ink = [](uint8_t code, int x, int y) { return smallInk(code, x + kGlyphLeft, y); };
+    face.codes = qmdata::codeRange(kFirstGlyph, kLastGlyph);
+    for (const LatinGlyph& glyph : kLatinGlyphs) {
+        face.codes.push_back(glyph.code);
+    }
+    face.columns = kMenuGlyph.columns;
+    face.rows = kMenuGlyph.rows;
+    face.baselineRow = kMenuGlyph.rows - 1; // the last row descends
+    face.advance = kMenuGlyph.advance;
+    face.ink = menuGlyphInk;
     qmdata::writeFile(root / "ressources" / "fonts" / "Pixel Arial 11.ttf", qmdata::trueTypeFont(face));
 }
 

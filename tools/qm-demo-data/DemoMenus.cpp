@@ -1,6 +1,6 @@
 // What the main menu and the credits open: the menu background in each of
 // the six aspect-ratio sizes, the buttons with their rollover pictures (the
-// back button is the level select's), the
+// credits button labelled; the back button is the level select's), the
 // menu music and the three menu sounds, and the credits text in the five
 // menu languages.
 #include "DemoData.h"
@@ -44,9 +44,12 @@ qmdata::Bytes backgroundPixels(int height)
     return rgba;
 }
 
+// The main buttons' labels are the screen's own (the longest of the five
+// languages, "Einstellungen", is 195 wide); the credits button carries its
+// label in white, as the main buttons' labels are.
 constexpr ItemLook kItems[] = {
     {"qm_main_button", 320, 64, {0.18f, 0.36f, 0.30f}},
-    {"qm_credits", 128, 48, {0.30f, 0.26f, 0.44f}},
+    {"qm_credits", 160, 48, {0.30f, 0.26f, 0.44f}, U"Credits"},
     {"qm_facebook", 64, 64, {0.23f, 0.35f, 0.60f}},
 };
 

@@ -70,13 +70,16 @@ qmdata::Bytes backdrop(int height)
                               }));
 }
 
+// The row button behind each row's label; the longest of the five languages
+// ("Abbandona la partita", 330 wide at the window sizes of 1024 and more)
+// fits between its round ends.
 qmdata::Bytes button(bool rollover)
 {
-    constexpr int kWidth = 320;
+    constexpr int kWidth = 384;
     constexpr int kHeight = 56;
     const float glow = rollover ? 1.0f : 0.45f;
     return qmdata::pngPicture(kWidth, kHeight, shade(kWidth, kHeight, [&](float x, float y) {
-                                  const float box = roundedBox(x, y, kWidth / 2.0f, kHeight / 2.0f, 150, 24, 12);
+                                  const float box = roundedBox(x, y, kWidth / 2.0f, kHeight / 2.0f, 182, 24, 12);
                                   const float rim = inside(std::fabs(box) - 1.5f);
                                   const float fill = inside(box);
                                   return Rgba{0.10f * fill + 0.35f * glow * rim, 0.18f * fill + 0.94f * glow * rim,

@@ -19,8 +19,8 @@ namespace {
 qmdata::Bytes backgroundPixels(int height)
 {
     qmdata::Bytes rgba(static_cast<size_t>(kBackgroundWidth) * height * 4);
-    const float bandLeft = 0.12f * kBackgroundWidth;
-    const float bandRight = 0.56f * kBackgroundWidth;
+    const float bandLeft = 0.01f * kBackgroundWidth;
+    const float bandRight = 0.59f * kBackgroundWidth;
     for (int y = 0; y < height; ++y) {
         const float t = static_cast<float>(y) / static_cast<float>(height - 1);
         const Rgb sky{0.22f - 0.14f * t, 0.10f + 0.06f * t, 0.30f - 0.08f * t};
@@ -36,13 +36,20 @@ qmdata::Bytes backgroundPixels(int height)
     return rgba;
 }
 
-// The option rows' button sits behind each row's label. The back button is
-// the menus' shared one.
+// The option rows' button sits behind each row's label, which the screen
+// writes: the longest of the five languages ("Musica rimasterizzata:
+// disattivata", 510 wide) fits between its round ends also where the screen
+// shows the buttons at 0.75 of their size. The Controls and the Reset save
+// buttons carry their labels, in the colours of the screen's texts for the
+// options and for the reset question. The back button is the menus' shared
+// one.
+constexpr PanelColour kOptionText{89 / 255.0f, 240 / 255.0f, 90 / 255.0f};
+constexpr PanelColour kResetText{1.0f, 128 / 255.0f, 128 / 255.0f};
 constexpr ItemLook kItems[] = {
-    {"qm_btn_option", 360, 52, {0.10f, 0.20f, 0.14f}},
-    {"qm_btn_controls", 240, 64, {0.20f, 0.28f, 0.46f}},
-    {"qm_btn_reset", 240, 64, {0.46f, 0.18f, 0.18f}},
-    {"qm_btn_reset_720", 200, 52, {0.46f, 0.18f, 0.18f}},
+    {"qm_btn_option", 720, 52, {0.10f, 0.20f, 0.14f}},
+    {"qm_btn_controls", 240, 64, {0.20f, 0.28f, 0.46f}, U"Controls", kOptionText},
+    {"qm_btn_reset", 260, 64, {0.46f, 0.18f, 0.18f}, U"Erase progress", kResetText},
+    {"qm_btn_reset_720", 250, 52, {0.46f, 0.18f, 0.18f}, U"Erase progress", kResetText},
 };
 
 } // namespace

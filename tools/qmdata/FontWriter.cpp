@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,21 +54,23 @@ struct Box {
     int yMax = 0;
 };
 
+using CellInk = std::function<bool(int x, int y)>;
+
 // A rectangle per run of ink in each row, traced clockwise (ink on the
 // right), in font units with y up from the baseline.
-std::vector<Contour> glyphContours(const PixelFace& face, uint8_t code)
+std::vector<Contour> glyphContours(const PixelFace& face, const CellInk& ink)
 {
     std::vector<Contour> contours;
     for (int row = 0; row < face.rows; ++row) {
         const int top = (face.baselineRow - row) * face.unitsPerPixel;
         const int bottom = top - face.unitsPerPixel;
         for (int x = 0; x < face.columns;) {
-            if (!face.ink(code, x, row)) {
+            if (!ink(x, row)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < face.columns && face.ink(code, x, row)) {
+            while (x < face.columns && ink(x, row)) {
                 ++x;
             }
             const int left = start * face.unitsPerPixel;
@@ -127,17 +131,24 @@ struct Glyphs {
     int count = 0;
     int maxPoints = 0;
     int maxContours = 0;
+    std::vector<int> bearings; // left side bearing of each glyph, font units
 };
 
+// Glyph 0 is the missing-glyph box, then one glyph per code of the face.
 Glyphs buildGlyphs(const PixelFace& face)
 {
+    std::vector<CellInk> cells;
+    cells.emplace_back([&face](int x, int y) { return missingGlyphInk(face, x, y); });
+    for (char32_t code : face.codes) {
+        cells.emplace_back([&face, code](int x, int y) { return face.ink(code, x, y); });
+    }
     Glyphs glyphs;
-    glyphs.count = 1 + face.lastCode - face.firstCode + 1;
+    glyphs.count = static_cast<int>(cells.size());
     bool anyInk = false;
-    put32(glyphs.loca, 0); // .notdef, empty: it starts and ends at 0
     put32(glyphs.loca, 0);
-    for (int code = face.firstCode; code <= face.lastCode; ++code) {
-        const std::vector<Contour> contours = glyphContours(face, static_cast<uint8_t>(code));
+    for (const CellInk& cell : cells) {
+        const std::vector<Contour> contours = glyphContours(face, cell);
+        int bearing = 0;
         if (!contours.empty()) {
             const Box box = boundsOf(contours);
             const Bytes data = glyphData(contours, box);
@@ -148,8 +159,10 @@ Glyphs buildGlyphs(const PixelFace& face)
                                          std::max(glyphs.bounds.xMax, box.xMax), std::max(glyphs.bounds.yMax, box.yMax)}
                                    : box;
             anyInk = true;
+            bearing = box.xMin;
         }
-        put32(glyphs.loca, static_cast<uint32_t>(glyphs.glyf.size()));
+        glyphs.bearings.push_back(bearing);
+        put32(glyphs.loca, static_cast<uint32_t>(glyphs.glyf.size())); // a glyph without ink ends where it starts
     }
     return glyphs;
 }
@@ -220,45 +233,85 @@ Bytes maxpTable(const Glyphs& glyphs)
 Bytes hmtxTable(const PixelFace& face, const Glyphs& glyphs)
 {
     Bytes out;
-    for (int glyph = 0; glyph < glyphs.count; ++glyph) {
+    for (int bearing : glyphs.bearings) {
         put16(out, face.advance * face.unitsPerPixel);
-        int bearing = 0;
-        if (glyph > 0) {
-            const std::vector<Contour> contours = glyphContours(face, static_cast<uint8_t>(face.firstCode + glyph - 1));
-            bearing = contours.empty() ? 0 : boundsOf(contours).xMin;
-        }
         put16(out, bearing);
     }
     return out;
 }
 
-// Unicode (platform 3, encoding 1), format 4: one segment for the codes
-// that have glyphs, then the closing one.
+// A run of codes that map to consecutive glyphs.
+struct Segment {
+    int start;
+    int end;
+    int firstGlyph;
+};
+
+std::vector<Segment> cmapSegments(const std::vector<char32_t>& codes)
+{
+    std::vector<Segment> segments;
+    for (size_t index = 0; index < codes.size(); ++index) {
+        const int code = static_cast<int>(codes[index]);
+        if (!segments.empty() && segments.back().end + 1 == code) {
+            segments.back().end = code;
+        } else {
+            segments.push_back({code, code, static_cast<int>(index) + 1});
+        }
+    }
+    segments.push_back({0xFFFF, 0xFFFF, 0}); // the closing segment maps to glyph 0
+    return segments;
+}
+
+// The largest power of two not above a count, and its exponent: the binary
+// search fields of the table directory and of a format 4 cmap.
+struct SearchFields {
+    int power = 1;
+    int exponent = 0;
+};
+
+SearchFields searchFields(int count)
+{
+    SearchFields fields;
+    while (fields.power * 2 <= count) {
+        fields.power *= 2;
+        ++fields.exponent;
+    }
+    return fields;
+}
+
+// Unicode (platform 3, encoding 1), format 4: one segment per run of
+// consecutive codes, then the closing one; each maps by a delta.
 Bytes cmapTable(const PixelFace& face)
 {
+    const std::vector<Segment> segments = cmapSegments(face.codes);
+    const int count = static_cast<int>(segments.size());
+    const SearchFields search = searchFields(count);
     Bytes out;
     put16(out, 0); // version
     put16(out, 1); // one encoding
     put16(out, 3);
     put16(out, 1);
     put32(out, 12);
-    constexpr int kSegments = 2;
-    put16(out, 4);                  // format
-    put16(out, 16 + 8 * kSegments); // length
-    put16(out, 0);                  // language
-    put16(out, 2 * kSegments);      // segment count x 2
-    put16(out, 4);                  // search range
-    put16(out, 1);                  // entry selector
-    put16(out, 0);                  // range shift
-    put16(out, face.lastCode);      // end codes
-    put16(out, 0xFFFF);
-    put16(out, 0);              // pad
-    put16(out, face.firstCode); // start codes
-    put16(out, 0xFFFF);
-    put16(out, 1 - face.firstCode); // deltas: the first code is glyph 1
-    put16(out, 1);
-    put16(out, 0); // range offsets
-    put16(out, 0);
+    put16(out, 4);              // format
+    put16(out, 16 + 8 * count); // length
+    put16(out, 0);              // language
+    put16(out, 2 * count);      // segment count x 2
+    put16(out, 2 * search.power); // search range
+    put16(out, search.exponent);  // entry selector
+    put16(out, 2 * count - 2 * search.power);
+    for (const Segment& segment : segments) {
+        put16(out, segment.end);
+    }
+    put16(out, 0); // pad
+    for (const Segment& segment : segments) {
+        put16(out, segment.start);
+    }
+    for (const Segment& segment : segments) {
+        put16(out, segment.firstGlyph - segment.start); // taken modulo 65536
+    }
+    for (size_t index = 0; index < segments.size(); ++index) {
+        put16(out, 0); // no range offsets
+    }
     return out;
 }
 
@@ -306,10 +359,39 @@ Bytes postTable(const PixelFace& face)
     return out;
 }
 
+void checkCodes(const std::vector<char32_t>& codes)
+{
+    for (size_t index = 0; index < codes.size(); ++index) {
+        if (codes[index] >= 0xFFFF || (index > 0 && codes[index] <= codes[index - 1])) {
+            throw std::invalid_argument("a pixel face's codes must ascend and lie in the BMP");
+        }
+    }
+}
+
 } // namespace
+
+std::vector<char32_t> codeRange(char32_t first, char32_t last)
+{
+    std::vector<char32_t> codes;
+    for (char32_t code = first; code <= last; ++code) {
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+bool missingGlyphInk(const PixelFace& face, int x, int y)
+{
+    const int right = face.columns - 1;
+    const int bottom = face.baselineRow - 1;
+    if (x < 0 || x > right || y < 0 || y > bottom) {
+        return false;
+    }
+    return x == 0 || x == right || y == 0 || y == bottom;
+}
 
 Bytes trueTypeFont(const PixelFace& face)
 {
+    checkCodes(face.codes);
     const Glyphs glyphs = buildGlyphs(face);
     // Tables in tag order, as the directory lists them.
     const std::map<std::string, Bytes> tables = {
@@ -320,18 +402,13 @@ Bytes trueTypeFont(const PixelFace& face)
         {"post", postTable(face)},
     };
     const int count = static_cast<int>(tables.size());
-    int power = 1;
-    int selector = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++selector;
-    }
+    const SearchFields search = searchFields(count);
     Bytes out;
     put32(out, 0x00010000);
     put16(out, count);
-    put16(out, power * 16);
-    put16(out, selector);
-    put16(out, count * 16 - power * 16);
+    put16(out, search.power * 16);
+    put16(out, search.exponent);
+    put16(out, count * 16 - search.power * 16);
     uint32_t offset = static_cast<uint32_t>(12 + 16 * count);
     size_t headOffset = 0;
     Bytes body;

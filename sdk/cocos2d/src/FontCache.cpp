@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace cocos2d {
@@ -64,6 +65,23 @@ bool usableFile(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// The glyph that draws a character: the font's own, or its missing-glyph box
+// (glyph 0) for a character it lacks, which is logged once per font and
+// character.
+FT_UInt glyphOrMissingBox(FT_Face face, uint32_t cp, std::set<std::string>& reported)
+{
+    const FT_UInt glyph = FT_Get_Char_Index(face, cp);
+    if (glyph == 0) {
+        const std::string family = face->family_name ? face->family_name : "";
+        char key[16];
+        std::snprintf(key, sizeof key, " U+%04X", static_cast<unsigned>(cp));
+        if (reported.insert(family + key).second)
+            CCLog("CCLabelTTF: font %s has no glyph for U+%04X; its missing-glyph box stands for it", family.c_str(),
+                  static_cast<unsigned>(cp));
+    }
+    return glyph;
 }
 
 struct Line {
@@ -150,7 +168,9 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
     const long ascender = saneAscender(f->size->metrics.ascender, lineHeight);
 
     GlyphAdvances advances(f, pixelSize);
-    auto advanceOf = [&advances](uint32_t cp) -> long { return advances.of(cp); };
+    auto advanceOf = [this, f, &advances](uint32_t cp) -> long {
+        return advances.of(glyphOrMissingBox(f, cp, m_reported));
+    };
 
     // Lines: split at line feeds, then wrapped at the box width on spaces (a
     // word wider than the box is broken between characters).
@@ -211,7 +231,7 @@ bool FontCache::render(const std::string& fontName, float fontSize, const std::s
         long penX26 = penX * 64;
         long baseline = static_cast<long>(l) * lineHeight + ascender;
         for (uint32_t cp : line.glyphs) {
-            if (!loadDrawableGlyph(f, cp, pixelSize)) {
+            if (!loadDrawableGlyph(f, glyphOrMissingBox(f, cp, m_reported), pixelSize)) {
                 penX26 += advanceOf(cp); // laid out, not drawn
                 continue;
             }

@@ -50,9 +50,9 @@ int saneContentSide(double pixels)
     return static_cast<int>(std::min(pixels, static_cast<double>(FontLimits::kMaxContentSide)));
 }
 
-bool loadDrawableGlyph(FT_Face face, uint32_t codePoint, int pixelSize)
+bool loadDrawableGlyph(FT_Face face, FT_UInt glyph, int pixelSize)
 {
-    if (FT_Load_Char(face, codePoint, FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0)
         return false;
     // The box is known from the outline before any pixel is made: a glyph
     // that a damaged font blows up to thousands of pixels is not rasterised.
@@ -64,15 +64,15 @@ bool loadDrawableGlyph(FT_Face face, uint32_t codePoint, int pixelSize)
     return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
 }
 
-long GlyphAdvances::of(uint32_t codePoint)
+long GlyphAdvances::of(FT_UInt glyph)
 {
-    auto found = m_known.find(codePoint);
+    auto found = m_known.find(glyph);
     if (found != m_known.end())
         return found->second;
     long advance = 0;
-    if (FT_Load_Char(m_face, codePoint, FT_LOAD_DEFAULT) == 0)
+    if (FT_Load_Glyph(m_face, glyph, FT_LOAD_DEFAULT) == 0)
         advance = saneAdvance(m_face->glyph->advance.x, m_pixelSize);
-    m_known.emplace(codePoint, advance);
+    m_known.emplace(glyph, advance);
     return advance;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 
 typedef struct FT_FaceRec_* FT_Face;
+typedef unsigned int FT_UInt;
 
 namespace cocos2d {
 
@@ -36,21 +37,22 @@ long saneAdvance(long advance26, int pixelSize);
 // 0 .. kMaxContentSide.
 int saneContentSide(double pixels);
 
-// Loads and renders a glyph into the face's glyph slot when its box fits the
-// limits; false (nothing rasterised) for a missing glyph or one too large.
-bool loadDrawableGlyph(FT_Face face, uint32_t codePoint, int pixelSize);
+// Loads and renders a glyph (by its index in the font) into the face's glyph
+// slot when its box fits the limits; false (nothing rasterised) for a glyph
+// that does not load or one too large.
+bool loadDrawableGlyph(FT_Face face, FT_UInt glyph, int pixelSize);
 
-// The advances of a label's characters, each loaded from the font once.
+// The advances of a label's glyphs, each loaded from the font once.
 class GlyphAdvances {
 public:
     GlyphAdvances(FT_Face face, int pixelSize) : m_face(face), m_pixelSize(pixelSize) {}
     // 26.6 units, kept in the sane range; 0 for a glyph that does not load.
-    long of(uint32_t codePoint);
+    long of(FT_UInt glyph);
 
 private:
     FT_Face m_face;
     int m_pixelSize;
-    std::map<uint32_t, long> m_known;
+    std::map<FT_UInt, long> m_known;
 };
 
 } // namespace cocos2d

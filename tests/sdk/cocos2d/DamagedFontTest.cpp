@@ -24,11 +24,12 @@ qmdata::PixelFace blockFace()
 {
     qmdata::PixelFace face;
     face.family = "Block";
+    face.codes = qmdata::codeRange(0x20, 0x7F);
     face.columns = 4;
     face.rows = 7;
     face.baselineRow = 6;
     face.advance = 5;
-    face.ink = [](uint8_t code, int, int y) { return code != ' ' && y < 6; };
+    face.ink = [](char32_t code, int, int y) { return code != ' ' && y < 6; };
     return face;
 }
 
@@ -54,7 +55,8 @@ void put16(qmdata::Bytes& font, const char* tag, size_t at, int value)
 }
 
 // hhea: ascender at 4, descender at 6, line gap at 8; head: units per em at
-// 18; hmtx: the advance of glyph g at 4 g.
+// 18; hmtx: the advance of glyph g at 4 g (glyph 0 the missing-glyph box,
+// then one glyph per code of the face).
 struct Damage {
     const char* name;
     std::function<void(qmdata::PixelFace&)> face;
@@ -75,7 +77,7 @@ const Damage kDamages[] = {
      }},
     {"huge advances", nullptr,
      [](qmdata::Bytes& font) {
-         for (size_t glyph = 0; glyph < 0x60; ++glyph)
+         for (size_t glyph = 0; glyph <= 0x60; ++glyph)
              put16(font, "hmtx", 4 * glyph, 0xFFFF);
      }},
     {"tiny units per em",

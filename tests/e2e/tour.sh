@@ -486,6 +486,8 @@ report_measurements() {
 }
 
 # ---- The tour -------------------------------------------------------------------
+# Sourced by a sibling script (endings.sh), only the helpers and stages above.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 prepare
 splash
 main_menu

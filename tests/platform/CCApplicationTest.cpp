@@ -390,7 +390,7 @@ std::string settingsFileText()
 }
 
 // The program's own parts without the emulator host's work and the screen
-// renderer: the mode switches are logged, the quit message seen by the key
+// renderer, SDL started or not: the mode switches are logged, the quit message seen by the key
 // table is logged, `onTurn` acts at the start of each turn, and the loop is
 // made to end after `turnLimit` turns (so a way out that fails shows as
 // turns used up rather than a test that never ends).
@@ -407,6 +407,18 @@ public:
         }
     }
     void runGameCoreRequests() override {}
+    void initJoysticks() override
+    {
+        if (startSdl) {
+            ProgramShellParts::initJoysticks();
+        }
+    }
+    void shutdownJoysticks() override
+    {
+        if (startSdl) {
+            ProgramShellParts::shutdownJoysticks();
+        }
+    }
     void onEnterGameMode() override { log.push_back("enter"); }
     void onLeaveGameMode() override { log.push_back("leave"); }
     bool drawEmulatorFrame() override { return false; }
@@ -427,6 +439,9 @@ public:
     std::function<void(int)> onTurn;
     int turn = 0;
     int turnLimit = 200;
+    // SDL starts with the joysticks (and would turn the signals into its quit
+    // event itself, were the loop's handlers not there first).
+    bool startSdl = true;
 };
 
 class ProgramEndTest : public LoopTest {
@@ -499,26 +514,30 @@ TEST_F(ProgramEndTest, SigtermSigintAndSdlsQuitEventEndTheLoopInBothModes)
     struct Case {
         const char* name;
         std::function<void()> ask;
+        bool startSdl;
         bool ignoreSigint;
         bool ends;
     };
     const Case asks[] = {
-        {"SIGTERM", [] { raise(SIGTERM); }, false, true},
-        {"SIGINT", [] { raise(SIGINT); }, false, true},
+        {"SIGTERM", [] { raise(SIGTERM); }, true, false, true},
+        {"SIGINT", [] { raise(SIGINT); }, true, false, true},
+        {"SIGTERM without SDL", [] { raise(SIGTERM); }, false, false, true},
+        {"SIGINT without SDL", [] { raise(SIGINT); }, false, false, true},
         {"SDL's quit event",
          [] {
              SDL_Event event{};
              event.type = SDL_QUIT;
              ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
          },
-         false, true},
-        {"SIGINT started ignored", [] { raise(SIGINT); }, true, false},
+         true, false, true},
+        {"SIGINT started ignored", [] { raise(SIGINT); }, true, true, false},
     };
     for (const Case& c : asks) {
         for (bool gameMode : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (gameMode ? " in a game" : " in the menus"));
             probe.log.clear();
             probe.turn = 0;
+            probe.startSdl = c.startSdl;
             struct sigaction before {};
             if (c.ignoreSigint) {
                 signal(SIGINT, SIG_IGN);

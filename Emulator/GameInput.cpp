@@ -167,16 +167,6 @@ void handleInputLost()
     }
 }
 
-void handleClose()
-{
-    if (CCApplication* application = CCApplication::sharedApplication()) {
-        application->requestQuit();
-    }
-    if (currentEmulatorHandler != nullptr) {
-        currentEmulatorHandler->quit();
-    }
-}
-
 // Alt+Enter: the view has just toggled full screen.
 void handleSystemCommand(const MSG& message)
 {
@@ -223,6 +213,16 @@ TouchTable& touchTable()
 
 } // namespace
 
+void handleCloseRequest()
+{
+    if (CCApplication* application = CCApplication::sharedApplication()) {
+        application->requestQuit();
+    }
+    if (currentEmulatorHandler != nullptr) {
+        currentEmulatorHandler->quit();
+    }
+}
+
 void releaseHeldKeys()
 {
     EmulatorHost& host = EmulatorHost::instance();
@@ -250,7 +250,7 @@ void handleGameWindowMessage(const MSG& message)
         handleInputLost();
         break;
     case WM_CLOSE:
-        handleClose();
+        handleCloseRequest();
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:

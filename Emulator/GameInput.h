@@ -18,6 +18,11 @@
 // system-command and touch messages in any mode.
 void handleGameWindowMessage(const MSG& message);
 
+// The window's close message, and SDL's quit event (the session asks the
+// program to end: SIGTERM, SIGINT): the application ends its loop and the
+// current handler quits.
+void handleCloseRequest();
+
 // Releases every key held on the keyboard (and mouse button) in the live word:
 // after the focus went elsewhere no key-up can be relied on.
 void releaseHeldKeys();

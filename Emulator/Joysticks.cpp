@@ -2,6 +2,7 @@
 
 #include "CCUserDefault.h"
 #include "EmulatorHost.h"
+#include "GameInput.h"
 #include "HostInput.h"
 #include "MenuJoystick.h"
 
@@ -172,6 +173,11 @@ void dispatchJoystickEvent(const SDL_Event& event, bool gameMode)
     case SDL_JOYBUTTONUP:
         index = event.jbutton.which;
         break;
+    case SDL_QUIT:
+        // The session asks the program to end (SDL makes the event of SIGTERM
+        // and SIGINT): as closing the window, in a game and in the menus.
+        handleCloseRequest();
+        return;
     default:
         return;
     }

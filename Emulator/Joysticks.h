@@ -52,7 +52,8 @@ bool pollSdlEvent(SDL_Event& event);
 JoystickState* joystickByIndex(int index);
 
 // Axis, hat and button events of an opened joystick, with indices within its
-// counts, go to applyJoystickEvent; every other event is ignored.
+// counts, go to applyJoystickEvent; the quit event closes the program as the
+// window's close does; every other event is ignored.
 void dispatchJoystickEvent(const SDL_Event& event, bool gameMode);
 // Stores the event in the state; then in a game the pads' word is rebuilt,
 // in the menus the change fires the menus' joystick keys.

@@ -85,6 +85,10 @@ int quillmereMain(const std::function<void()>& beforeLoop)
     }
     const int result = CCApplication::sharedApplication()->run();
     setMenuPointer({});
-    view->release();
+    // The main menu's back key ends the director, whose purge released the
+    // view already; otherwise the window goes now.
+    if (CCEGLView* remaining = CCEGLView::existingView()) {
+        remaining->release();
+    }
     return result;
 }

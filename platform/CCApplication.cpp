@@ -5,6 +5,7 @@
 #include "CCKeypadDispatcher.h"
 #include "CCUserDefault.h"
 #include "HostServices.h"
+#include "QuitSignals.h"
 #include "ShellParts.h"
 
 #include <SDL.h>
@@ -107,6 +108,8 @@ int CCApplication::run()
     frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
     lastFrame_ = performanceCounter();
     exitCode_ = 0;
+    // SIGTERM and SIGINT end the loop as closing the window does.
+    QuitSignals quitSignals;
     installDirectorHooks();
     setHostServices(&HostServices::instance());
 

@@ -46,6 +46,11 @@ CCEGLView* CCEGLView::sharedOpenGLView()
     return sharedView;
 }
 
+CCEGLView* CCEGLView::existingView()
+{
+    return sharedView;
+}
+
 CCEGLView::CCEGLView() : touchSet_(new CCSet()), touch_(new CCTouch())
 {
     SetRectEmpty(&viewport_);

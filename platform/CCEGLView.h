@@ -38,6 +38,8 @@ public:
 
     // The one view, made by the first call.
     static CCEGLView* sharedOpenGLView();
+    // The one view, or null when none was made or it was released.
+    static CCEGLView* existingView();
 
     ~CCEGLView() override;
     CCEGLView(const CCEGLView&) = delete;
@@ -70,9 +72,10 @@ public:
     void setTouchDelegate(EGLTouchDelegate* delegate) override { touchDelegate_ = delegate; }
     void setAccelerometerKeyHook(KeyHook hook) { keyHook_ = hook; }
     void setContentScaleFactor(float factor);
-    // Releases the GL context, destroys the window, unregisters the class
-    // and deletes the view; the next sharedOpenGLView makes a new one.
-    void release();
+    // Releases the GL context, destroys the window (which posts the quit
+    // message), unregisters the class and deletes the view; the next
+    // sharedOpenGLView makes a new one. The director's purge calls it.
+    void release() override;
 
     // The class's window procedure: the shared view's WindowProc for its own
     // window, the default procedure for any other.

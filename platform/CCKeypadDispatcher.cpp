@@ -52,6 +52,7 @@ public:
     {
         CCKeypadDispatcher::sharedDispatcher()->removeDelegate(delegate);
     }
+    void purge() override { CCKeypadDispatcher::purgeSharedDispatcher(); }
 };
 
 } // namespace

@@ -96,7 +96,7 @@ private:
 
 // The engine's keypad hook for the director (CCDirector::setKeypadRegistry):
 // hands each registration to the shared dispatcher, made on first use, so the
-// director never holds a purged dispatcher.
+// director never holds a purged dispatcher; the director's purge purges it.
 CCKeypadRegistry& keypadRegistry();
 
 } // namespace cocos2d

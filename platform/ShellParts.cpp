@@ -9,6 +9,7 @@
 #include "Joysticks.h"
 #include "KeyHandlerTable.h"
 #include "QmMainThreadQueue.h"
+#include "QuitSignals.h"
 #include "ScreenRenderer.h"
 
 namespace {
@@ -89,6 +90,12 @@ void ProgramShellParts::shutdownJoysticks()
 
 bool ProgramShellParts::pollSdlEvent(SDL_Event& event)
 {
+    // A caught SIGTERM or SIGINT comes as the quit event SDL makes of them.
+    if (QuitSignals::takeCaught()) {
+        event = SDL_Event{};
+        event.type = SDL_QUIT;
+        return true;
+    }
     return ::pollSdlEvent(event);
 }
 

@@ -56,7 +56,8 @@ public:
     virtual void releaseHeldKeys() {}
 
     // Joysticks: opened before the loop, closed (with SDL) after it; one event
-    // polled per turn without a window message.
+    // polled per turn without a window message (the program's parts poll a
+    // caught SIGTERM or SIGINT as SDL's quit event).
     virtual void initJoysticks() {}
     virtual void shutdownJoysticks() {}
     virtual bool pollSdlEvent(SDL_Event& event)

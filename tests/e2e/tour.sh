@@ -623,10 +623,9 @@ report_measurements() {
 }
 
 # ---- The tour -------------------------------------------------------------------
-# Sourced (by a sibling tour), only the helpers and stages above are defined.
-if [ "${BASH_SOURCE[0]}" != "$0" ]; then
-  return 0
-fi
+# Sourced by a sibling script (damaged_tour.sh, endings.sh), only the helpers
+# and stages above are defined.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 prepare
 splash
 main_menu

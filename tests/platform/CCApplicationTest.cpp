@@ -1,16 +1,22 @@
 // The application shell's loop on the fake window system with a clock the
 // test sets: message and joystick routing, one message per turn, mode
-// switches, the zero mouse move, menu pacing and the shutdown.
+// switches, the zero mouse move, menu pacing, the shutdown, and the ways the
+// program ends (the director's end and purge, SIGTERM, SIGINT, SDL's quit).
 #include "CCApplication.h"
+#include "CCAutoreleasePool.h"
 #include "CCDirector.h"
+#include "CCKeypadDispatcher.h"
+#include "CCLayer.h"
 #include "CCScheduler.h"
 #include "CCUserDefault.h"
 #include "QmMainThreadQueue.h"
 #include "ShellFixture.h"
 
+#include <SDL.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -379,6 +385,231 @@ public:
     }
     int frames = 0;
 };
+
+std::string settingsFileText()
+{
+    std::ifstream file(cocos2d::CCUserDefault::getXMLFilePath());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The program's own parts without the emulator host's work and the screen
+// renderer, SDL started or not: the mode switches are logged, the quit message seen by the key
+// table is logged, `onTurn` acts at the start of each turn, and the loop is
+// made to end after `turnLimit` turns (so a way out that fails shows as
+// turns used up rather than a test that never ends).
+class ProgramPartsProbe : public ProgramShellParts {
+public:
+    void takePostedWork() override
+    {
+        ++turn;
+        if (onTurn) {
+            onTurn(turn);
+        }
+        if (turn >= turnLimit) {
+            CCApplication::sharedApplication()->requestQuit();
+        }
+    }
+    void runGameCoreRequests() override {}
+    void initJoysticks() override
+    {
+        if (startSdl) {
+            ProgramShellParts::initJoysticks();
+        }
+    }
+    void shutdownJoysticks() override
+    {
+        if (startSdl) {
+            ProgramShellParts::shutdownJoysticks();
+        }
+    }
+    void onEnterGameMode() override { log.push_back("enter"); }
+    void onLeaveGameMode() override { log.push_back("leave"); }
+    bool drawEmulatorFrame() override { return false; }
+    void directorEnd() override
+    {
+        log.push_back("director-end");
+        ProgramShellParts::directorEnd();
+    }
+    void handleKeyMessage(const MSG& message, bool gameMode) override
+    {
+        if (message.message == WM_QUIT) {
+            log.push_back("quit message");
+        }
+        ProgramShellParts::handleKeyMessage(message, gameMode);
+    }
+
+    std::vector<std::string> log;
+    std::function<void(int)> onTurn;
+    int turn = 0;
+    int turnLimit = 200;
+    // SDL starts with the joysticks (and would turn the signals into its quit
+    // event itself, were the loop's handlers not there first).
+    bool startSdl = true;
+};
+
+class ProgramEndTest : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        setShellParts(&probe);
+        clock->step = kSecond; // every idle menu turn runs a director frame
+    }
+    void TearDown() override
+    {
+        // The loop's end leaves the director ended; its successor goes too.
+        cocos2d::CCDirector::sharedDirector()->purgeDirector();
+        LoopTest::TearDown();
+    }
+
+    ProgramPartsProbe probe;
+};
+
+// Ends the director from its third frame, as the main menu's back key does.
+class EndOnThirdFrame : public cocos2d::CCObject {
+public:
+    void tick(cocos2d::ccTime)
+    {
+        if (++frames == 3) {
+            cocos2d::CCDirector::sharedDirector()->end();
+        }
+    }
+    int frames = 0;
+};
+
+TEST_F(ProgramEndTest, TheDirectorsEndAndPurgeReleaseTheViewWhoseWindowsEndEndsTheLoop)
+{
+    cocos2d::CCDirector::sharedDirector()->setOpenGLView(view);
+    TestApplication application;
+    // A keypad delegate in the dispatcher, as the main menu's layer is.
+    cocos2d::CCLayer* layer = cocos2d::CCLayer::node();
+    layer->retain();
+    cocos2d::CCKeypadDispatcher::sharedDispatcher()->addDelegate(layer);
+    cocos2d::CCPoolManager::getInstance()->finalize();
+    EXPECT_EQ(layer->retainCount(), 2u) << "held by the test and the dispatcher";
+    EndOnThirdFrame ender;
+    cocos2d::CCScheduler::sharedScheduler()->scheduleSelector(schedule_selector(EndOnThirdFrame::tick), &ender, 0,
+                                                              false, true);
+    cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("writtenAtTheEnd", 44);
+    HWND window = view->getHWnd();
+
+    EXPECT_EQ(application.run(), 0);
+    EXPECT_EQ(ender.frames, 3);
+    EXPECT_LT(probe.turn, probe.turnLimit) << "the loop did not end by itself";
+    EXPECT_THAT(probe.log, ElementsAre("quit message", "director-end"));
+    // The purge released the view: its window is gone (the context first),
+    // and the view with it.
+    EXPECT_EQ(CCEGLView::existingView(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_THAT(script->calls, ::testing::IsSupersetOf({"current 0", "destroy 1"}));
+    // ...and the keypad dispatcher, with every delegate in it.
+    EXPECT_EQ(layer->retainCount(), 1u);
+    layer->release();
+    EXPECT_THAT(settingsFileText(), HasSubstr("<writtenAtTheEnd>44</writtenAtTheEnd>"));
+}
+
+// SIGTERM and SIGINT end the loop as closing the window does, in the menus and
+// in a game, and so does SDL's own quit event: the director's end writes the
+// settings, a game is left after the loop, run returns 0. A signal the process
+// was started to ignore stays ignored.
+TEST_F(ProgramEndTest, SigtermSigintAndSdlsQuitEventEndTheLoopInBothModes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        bool startSdl;
+        bool ignoreSigint;
+        bool ends;
+    };
+    const Case asks[] = {
+        {"SIGTERM", [] { raise(SIGTERM); }, true, false, true},
+        {"SIGINT", [] { raise(SIGINT); }, true, false, true},
+        {"SIGTERM without SDL", [] { raise(SIGTERM); }, false, false, true},
+        {"SIGINT without SDL", [] { raise(SIGINT); }, false, false, true},
+        {"SDL's quit event",
+         [] {
+             SDL_Event event{};
+             event.type = SDL_QUIT;
+             ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
+         },
+         true, false, true},
+        {"SIGINT started ignored", [] { raise(SIGINT); }, true, true, false},
+    };
+    for (const Case& c : asks) {
+        for (bool gameMode : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (gameMode ? " in a game" : " in the menus"));
+            probe.log.clear();
+            probe.turn = 0;
+            probe.startSdl = c.startSdl;
+            struct sigaction before {};
+            if (c.ignoreSigint) {
+                signal(SIGINT, SIG_IGN);
+            }
+            sigaction(SIGINT, nullptr, &before);
+            TestApplication application;
+            probe.onTurn = [&](int turn) {
+                if (turn == 1 && gameMode) {
+                    application.enterGameMode();
+                } else if (turn == 3) {
+                    c.ask();
+                }
+            };
+            cocos2d::CCUserDefault::sharedUserDefault()->setStringForKey("askedBy", c.name);
+            EXPECT_EQ(application.run(), 0);
+            if (c.ends) {
+                // The request is taken in the turn that asked or the next.
+                EXPECT_LE(probe.turn, 4);
+            } else {
+                EXPECT_EQ(probe.turn, probe.turnLimit);
+            }
+            // In the menus the quitting turn goes on (and applies the switch
+            // that the quit requests); in a game SDL's event ends the turn, and
+            // the game is left after the loop.
+            std::vector<std::string> expected = {"leave", "director-end"};
+            if (gameMode) {
+                expected = c.ends ? std::vector<std::string>{"enter", "director-end", "leave"}
+                                  : std::vector<std::string>{"enter", "leave", "director-end"};
+            }
+            EXPECT_EQ(probe.log, expected);
+            EXPECT_FALSE(application.gameMode);
+            EXPECT_THAT(settingsFileText(), HasSubstr(std::string("<askedBy>") + c.name + "</askedBy>"));
+            // The handlers were the loop's alone.
+            struct sigaction after {};
+            sigaction(SIGINT, nullptr, &after);
+            EXPECT_EQ(after.sa_handler, before.sa_handler);
+            signal(SIGINT, SIG_DFL);
+        }
+    }
+}
+
+// A full-screen window shows in the loop, where the display-mode guard may
+// install its own handlers over the loop's, or find them first: either way
+// SIGTERM ends the loop, and the desktop gets its mode back with the window.
+TEST_F(ProgramEndTest, SigtermInFullScreenEndsTheLoopAndTheWindowsEndRestoresTheDesktopsMode)
+{
+    view->release();
+    MSG quitOfTheFirstWindow{};
+    while (PeekMessageW(&quitOfTheFirstWindow, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    view = makeView(1024, 768, true);
+    ASSERT_TRUE(view->isFullScreen());
+    TestApplication application;
+    probe.onTurn = [](int turn) {
+        if (turn == 3) {
+            raise(SIGTERM);
+        }
+    };
+    EXPECT_EQ(application.run(), 0);
+    EXPECT_LE(probe.turn, 4);
+    EXPECT_THAT(probe.log, ElementsAre("leave", "director-end"));
+    // The entry point releases the view after the loop.
+    view->release();
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_EQ(mode.dmPelsHeight, 1024u);
+}
 
 TEST_F(LoopTest, TheProgramsOwnPartsRunTheDirectorWhoseEndWritesTheSettings)
 {

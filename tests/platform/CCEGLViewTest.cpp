@@ -137,7 +137,6 @@ TEST_F(ViewTest, CreateInFullScreenTakesTheDisplayModeOrFallsBackToAWindow)
         EXPECT_EQ(fullScreenSetting(), c.setting);
         EXPECT_EQ(displayMode(), c.mode);
         view->release();
-        madeView = false;
         EXPECT_EQ(displayMode(), "1280x1024") << "leaving the view gives the desktop its mode";
     }
 }
@@ -194,7 +193,6 @@ TEST_F(ViewTest, ResizeStateTable)
             EXPECT_THAT(callsSince(before), IsEmpty()) << "a client of the size already is not fitted again";
         }
         view->release();
-        madeView = false;
         forgetFullScreenSetting();
     }
 }
@@ -505,7 +503,6 @@ TEST_F(ViewTest, ReleaseDropsTheContextBeforeTheWindowAndForgetsTheView)
     CCEGLView* view = makeView();
     size_t before = script->calls.size();
     view->release();
-    madeView = false;
     EXPECT_THAT(callsSince(before), ElementsAre("current 0", "destroy 1"));
     EXPECT_EQ(FindWindowW(CCEGLView::kWindowClassName, nullptr), nullptr);
     CCEGLView* next = makeView();

@@ -158,7 +158,7 @@ protected:
 
     void TearDown() override
     {
-        if (cocos2d::CCEGLView* view = existingView()) {
+        if (cocos2d::CCEGLView* view = cocos2d::CCEGLView::existingView()) {
             view->release();
         }
         setShellParts(nullptr);
@@ -166,12 +166,8 @@ protected:
         win32::installBackend(std::make_unique<win32::FakeBackend>(std::make_shared<win32::FakeBackend::Script>()));
     }
 
-    // The shared view, without making one.
-    cocos2d::CCEGLView* existingView() { return madeView ? cocos2d::CCEGLView::sharedOpenGLView() : nullptr; }
-
     cocos2d::CCEGLView* makeView(int width = 800, int height = 600, bool fullScreen = false)
     {
-        madeView = true;
         cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
         view->setFullScreenRequested(fullScreen);
         EXPECT_TRUE(view->Create(L"Quillmere: Brightwell", width, height));
@@ -187,7 +183,6 @@ protected:
     RecordingParts parts;
     TextSink textSink{parts.log};
     std::vector<std::string> logged;
-    bool madeView = false;
 };
 
 } // namespace shelltest

@@ -57,8 +57,10 @@ public:
     // Ends the director: it is purged at the next mainLoop; then the end hook
     // runs (the program writes its settings there).
     void end();
-    // Exits and frees the scenes, empties the caches and the pool, and deletes
-    // the director; the next sharedDirector() makes a new one.
+    // Exits and frees the scenes, empties the caches and the pool, purges the
+    // keypad registry, releases the view (the program's view destroys its
+    // window, which ends the application loop) and deletes the director; the
+    // next sharedDirector() makes a new one.
     void purgeDirector();
 
     // Places the program fills in.

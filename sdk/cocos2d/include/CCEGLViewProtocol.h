@@ -19,15 +19,19 @@ public:
 };
 
 // What the director needs of the window: its size in points, the buffer swap
-// after each frame, and where to send touches. The program's CCEGLView
-// implements it; CCHeadlessView stands in for it in headless runs. The
-// director does not own its view.
+// after each frame, where to send touches, and what its purge does with the
+// view. The program's CCEGLView implements it; CCHeadlessView stands in for it
+// in headless runs.
 class CCEGLViewProtocol {
 public:
     virtual ~CCEGLViewProtocol() = default;
     virtual CCSize getSize() = 0;
     virtual void swapBuffers() = 0;
     virtual void setTouchDelegate(EGLTouchDelegate* delegate) = 0;
+    // The director's purge lets go of its view, which must not be used
+    // afterwards: the program's view destroys its window and itself. A view
+    // that belongs to someone else (the default) stays as it is.
+    virtual void release() {}
 };
 
 // A view without a window: a fixed size, a count of swaps, and helpers that

@@ -24,6 +24,9 @@ public:
     virtual ~CCKeypadRegistry() = default;
     virtual void addDelegate(CCKeypadDelegate* delegate) = 0;
     virtual void removeDelegate(CCKeypadDelegate* delegate) = 0;
+    // The director is purged: the registry lets go of what it keeps (the
+    // program's releases its dispatcher and every delegate in it).
+    virtual void purge() {}
 };
 
 } // namespace cocos2d

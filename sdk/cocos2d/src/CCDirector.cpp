@@ -3,6 +3,7 @@
 #include "CCActionManager.h"
 #include "CCAutoreleasePool.h"
 #include "CCEGLViewProtocol.h"
+#include "CCKeypadDelegate.h"
 #include "CCNullRenderer.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
@@ -175,8 +176,14 @@ void CCDirector::purgeDirector()
     CCTextureCache::purgeSharedTextureCache();
     FontCache::purge();
     CCPoolManager::getInstance()->finalize();
-    if (m_pView)
-        m_pView->setTouchDelegate(nullptr);
+    if (m_pKeypadRegistry)
+        m_pKeypadRegistry->purge();
+    // The view goes last: the textures above were freed on its GL context.
+    if (CCEGLViewProtocol* view = m_pView) {
+        m_pView = nullptr;
+        view->setTouchDelegate(nullptr);
+        view->release();
+    }
     sharedInstance() = nullptr;
     delete this;
 }

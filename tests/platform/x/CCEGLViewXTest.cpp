@@ -44,7 +44,6 @@ protected:
 
     CCEGLView* createView(int width, int height, bool fullScreen)
     {
-        madeView = true;
         CCEGLView* view = CCEGLView::sharedOpenGLView();
         view->setFullScreenRequested(fullScreen);
         EXPECT_TRUE(view->Create(title.c_str(), width, height));

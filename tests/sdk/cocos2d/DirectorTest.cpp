@@ -66,6 +66,33 @@ CCScene* tracedScene(const char* name, Journal& journal)
     return scene;
 }
 
+// A view and a keypad registry that write the director's purge into a journal.
+class TracingView : public CCHeadlessView {
+public:
+    explicit TracingView(Journal& journal) : CCHeadlessView(1024, 768), m_journal(journal) {}
+    void setTouchDelegate(EGLTouchDelegate* delegate) override
+    {
+        if (!delegate)
+            m_journal.push_back("view touches off");
+        CCHeadlessView::setTouchDelegate(delegate);
+    }
+    void release() override { m_journal.push_back("view released"); }
+
+private:
+    Journal& m_journal;
+};
+
+class TracingKeypad : public CCKeypadRegistry {
+public:
+    explicit TracingKeypad(Journal& journal) : m_journal(journal) {}
+    void addDelegate(CCKeypadDelegate*) override {}
+    void removeDelegate(CCKeypadDelegate*) override {}
+    void purge() override { m_journal.push_back("keypad purged"); }
+
+private:
+    Journal& m_journal;
+};
+
 class DirectorTest : public EngineTest {
 protected:
     Journal journal; // outlives the scenes, which go when the director is purged
@@ -152,15 +179,23 @@ TEST_F(DirectorTest, EndRunsTheHookAndPurgesAtTheNextFrame)
     EXPECT_FALSE(director->enableRetinaDisplay(true));
     EXPECT_EQ(director->getWinSize().width, kWidth);
 
+    TracingView tracingView(journal);
+    TracingKeypad keypad(journal);
+    director->setOpenGLView(&tracingView);
+    director->setKeypadRegistry(&keypad);
     director->runWithScene(tracedScene("A", journal));
     frames(1);
-    unsigned int swaps = view.swapCount();
+    unsigned int swaps = tracingView.swapCount();
     director->end();
     EXPECT_EQ(hookCalls, 1);
     journal.clear();
     director->mainLoopWithDelta(0.1f);
-    EXPECT_EQ(journal, (Journal{"A onExit", "A cleanup", "A freed"}));
-    EXPECT_EQ(view.swapCount(), swaps) << "the purging frame draws nothing";
+    // The scenes go first, the view last (it is released once, with its
+    // touches off).
+    EXPECT_EQ(journal, (Journal{"A onExit", "A cleanup", "A freed", "keypad purged", "view touches off",
+                                "view released"}));
+    EXPECT_EQ(tracingView.swapCount(), swaps) << "the purging frame draws nothing";
+    EXPECT_EQ(CCDirector::sharedDirector()->getOpenGLView(), nullptr) << "a new director";
 }
 
 TEST_F(DirectorTest, AutoreleasedObjectsLiveUntilTheEndOfTheFrame)

@@ -2,6 +2,7 @@
 
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "RegularFile.h"
 
 #include <zlib.h>
 
@@ -12,12 +13,11 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = StdioFile;
 
-File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+// Data files are opened without blocking and only when they are regular
+// files: a FIFO or a folder in a data file's place counts as missing.
+File openFile(const std::string& path) { return openRegularStream(path); }
 
 // zlib window bits for a gzip stream (header and trailer expected).
 constexpr int kGzipWindowBits = 31;
@@ -136,7 +136,7 @@ std::string resourceFileName(int number)
 
 bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity)
 {
-    File file = openFile(dataPath(name), "rb");
+    File file = openFile(dataPath(name));
     if (!file) {
         return false;
     }
@@ -177,7 +177,7 @@ std::optional<std::vector<uint8_t>> inflateGzipFile(const std::string& path, con
 std::vector<uint8_t> loadGzipFile(std::string_view name)
 {
     std::string path = dataPath(name);
-    File file = openFile(path, "rb");
+    File file = openFile(path);
     if (!file) {
         return {};
     }
@@ -191,7 +191,7 @@ std::vector<uint8_t> loadGzipFile(std::string_view name)
 
 std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
 {
-    File file = openFile(path, "rb");
+    File file = openFile(path);
     if (!file) {
         return std::nullopt;
     }
@@ -209,7 +209,7 @@ std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
 void loadTextLines(int languageIndex)
 {
     std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
-    File file = openFile(path, "rb");
+    File file = openFile(path);
     if (!file) {
         qmLog("cannot open file %s", path.c_str());
         std::exit(-1);

@@ -308,7 +308,8 @@ TEST(ProgressFiles, AFifoOrAFolderInTheirPlaceIsLeftAloneWithOneLogLine)
              EXPECT_EQ(highScores[7], 8);
          },
          {"can not open file highscores"}},
-        {"missionunlock", [] { touchSaveFile("missionunlock"); },
+        {"missionunlock",
+         [] { touchSaveFile("missionunlock"); },
          {"saveFile, path = missionunlock", "can not create file missionunlock"}},
     };
     qmtest::TempDir dir;

@@ -1,8 +1,9 @@
 // A FIFO (or a folder) in place of the game core's own files in the Documents
-// folder: each reader leaves it alone, with one log line, and never waits.
+// folder or of a data file: each reader leaves it alone and never waits.
 #include "QmGameState.h"
 #include "QmHostServices.h"
 #include "QmLog.h"
+#include "QmResources.h"
 #include "QmSaveState.h"
 
 #include "FifoWatch.h"
@@ -114,6 +115,25 @@ TEST_F(NonRegularGameFiles, AreLeftAloneWithOneLogLineAndNeverWaitedOn)
             state.resetProgression();
         }
     }
+}
+
+// The data folder's files: a FIFO in a data file's place counts as missing.
+TEST(NonRegularDataFiles, CountAsMissingAndAreNeverWaitedOn)
+{
+    qmtest::TempDir dir;
+    qmtest::ScopedChdir cd(dir.path());
+    for (const char* folder : {"game/DAT", "game/BGZ"}) {
+        fs::create_directories(folder);
+    }
+    ASSERT_TRUE(qmtest::FifoWatch::make("game/DAT/FILE017.DAT"));
+    ASSERT_TRUE(qmtest::FifoWatch::make("game/BGZ/back.bgz"));
+    std::array<uint8_t, 4> bytes{9, 9, 9, 9};
+    EXPECT_FALSE(qmtest::FifoWatch::heldUp([&] {
+        EXPECT_FALSE(loadRawFile("FILE017.DAT", bytes));
+        EXPECT_TRUE(loadGzipFile("back.bgz").empty());
+        EXPECT_FALSE(loadGzipFileAt("game/BGZ/back.bgz"));
+    }));
+    EXPECT_EQ(bytes, (std::array<uint8_t, 4>{9, 9, 9, 9}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,9 +12,10 @@
 namespace qmtest {
 
 // Whether a call waits in a blocking open: a FIFO without a reader or writer
-// on the other end holds such an open for ever. An alarm interrupts the wait
-// after kFifoWaitSeconds (the open then fails with EINTR and the call goes
-// on), so a fault shows as a failed check instead of a test that never ends.
+// on the other end holds such an open for ever. An alarm every
+// kFifoWaitSeconds interrupts each such wait (the open then fails with EINTR
+// and the call goes on), so a fault shows as a failed check instead of a test
+// that never ends.
 constexpr unsigned kFifoWaitSeconds = 5;
 
 class FifoWatch {
@@ -31,9 +33,13 @@ public:
         struct sigaction previous {};
         rang().store(false);
         ::sigaction(SIGALRM, &interrupt, &previous);
-        ::alarm(kFifoWaitSeconds);
+        itimerval every{};
+        every.it_value.tv_sec = kFifoWaitSeconds;
+        every.it_interval.tv_sec = kFifoWaitSeconds;
+        ::setitimer(ITIMER_REAL, &every, nullptr);
         call();
-        ::alarm(0);
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
         ::sigaction(SIGALRM, &previous, nullptr);
         return rang().load();
     }

@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 const fs::path& progressionPath()
 {
     static const fs::path path = [] {
-        const fs::path home = fuzzDataFolder("progression") / "home";
-        fs::create_directories(home / ".config");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        fuzzHome("progression");
         fs::create_directories(QmGameState::gameFolder());
         return fs::path(QmGameState::gameFolder()) / "progression.dat";
     }();

@@ -3,6 +3,7 @@
 #include "CCGLRenderer.h"
 #include "CCLabelTTF.h"
 #include "CCTexture2D.h"
+#include "RegularFile.h"
 #include "ScreenRenderer.h"
 #include "Texture.h"
 
@@ -49,12 +50,13 @@ void setHudOpacity(ScreenRenderer& renderer, float opacity)
 
 std::unique_ptr<QmHudPicture> loadHudPicture(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file is opened, and never blocking.
+    StdioFile file = openRegularStream(path);
     if (!file) {
         return nullptr;
     }
     auto picture = std::make_unique<TexturePicture>();
-    loadPngTexture(picture->texture, file);
+    loadPngTexture(picture->texture, file.release());
     picture->width = static_cast<float>(picture->texture.width);
     picture->height = static_cast<float>(picture->texture.height);
     return picture;

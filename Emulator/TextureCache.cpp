@@ -1,5 +1,7 @@
 #include "TextureCache.h"
 
+#include "RegularFile.h"
+
 #include <utility>
 
 TextureCache::TextureCache(Loader loader) : loader_(std::move(loader)) {}
@@ -11,8 +13,9 @@ Texture* TextureCache::cachedTexture(const std::string& fileName)
         return found->second.get();
     }
     auto texture = std::make_unique<Texture>();
-    if (FILE* file = std::fopen(fileName.c_str(), "rb")) {
-        loader_(*texture, file);
+    // Only a regular file is opened, and never blocking.
+    if (StdioFile file = openRegularStream(fileName)) {
+        loader_(*texture, file.release());
     }
     return textures_.emplace(fileName, std::move(texture)).first->second.get();
 }

@@ -1,13 +1,8 @@
 #include "XMLParser.h"
 
 #include "QmLog.h"
+#include "RegularFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 void XMLParser::begin(const std::string& name, const XMLAttributes& attributes)
@@ -88,75 +83,26 @@ bool Visitor::Visit(const tinyxml2::XMLUnknown&)
     return false;
 }
 
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
-
 std::optional<std::string> readXMLFile(const std::string& path)
 {
-    // Non-blocking, so that opening a pipe or a device never waits; the kind of
-    // file is tested on the opened file itself.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) {
+    std::string text;
+    int error = 0;
+    switch (readRegularFile(path, kXMLFileSizeLimit + 1, text, &error)) {
+    case FileOpen::kOpened:
+        break;
+    case FileOpen::kMissing:
+    case FileOpen::kCannotOpen:
         return std::nullopt;
-    }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        qmLog("%s: cannot query the file size (%s), not read", path.c_str(), std::strerror(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(status.st_mode)) {
+    case FileOpen::kNotRegular:
         qmLog("%s: not a regular file, not read", path.c_str());
         return std::nullopt;
-    }
-    if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > kXMLFileSizeLimit) {
-        qmLog("%s: XML file of %lld bytes is over the limit, not read", path.c_str(),
-              static_cast<long long>(status.st_size));
+    case FileOpen::kReadFailed:
+        qmLog("%s: read failed (%s), not read", path.c_str(), std::strerror(error));
         return std::nullopt;
     }
-    // The size is only a hint: the file is read to its end, and a file that
-    // grew past the limit meanwhile is refused all the same.
-    std::string text(static_cast<size_t>(status.st_size) + 1, '\0');
-    size_t filled = 0;
-    for (;;) {
-        if (filled == text.size()) {
-            if (text.size() > kXMLFileSizeLimit) {
-                qmLog("%s: XML file grew over the limit while read, not read", path.c_str());
-                return std::nullopt;
-            }
-            text.resize(std::min(text.size() * 2, kXMLFileSizeLimit + 1));
-        }
-        ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            qmLog("%s: read failed (%s), not read", path.c_str(), std::strerror(errno));
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<size_t>(got);
+    if (text.size() > kXMLFileSizeLimit) {
+        qmLog("%s: XML file over the limit of %zu bytes, not read", path.c_str(), kXMLFileSizeLimit);
+        return std::nullopt;
     }
-    text.resize(filled);
     return text;
 }

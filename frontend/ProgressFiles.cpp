@@ -3,10 +3,11 @@
 #include "AchievementRecords.h"
 #include "AtomicFileWrite.h"
 #include "QmLog.h"
+#include "RegularFile.h"
 
-#include <cstdio>
+#include <fcntl.h>
+
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 std::array<uint32_t, kAchievementWords> achievementBits{};
@@ -16,11 +17,6 @@ namespace {
 
 constexpr const char* kAchievementsFile = "achievements";
 constexpr const char* kHighScoresFile = "highscores";
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The little-endian bytes of a word array, and back. The file format is
 // little-endian whatever the machine's byte order.
@@ -38,17 +34,19 @@ template <class Word, std::size_t N> std::string toBytes(const std::array<Word, 
 
 // Reads up to the image's size from the file; the bytes read replace those of
 // the image, the rest keep their value. Returns the count read, -1 when the
-// file cannot be opened.
+// file cannot be opened or read (a FIFO or a folder in its place is not
+// opened for reading at all).
 template <class Word, std::size_t N> long readInto(const char* name, std::array<Word, N>& words)
 {
-    File file(std::fopen(saveFilePath(name).c_str(), "rb"));
-    if (!file) {
+    unsigned char bytes[N * 4];
+    std::string read;
+    if (readRegularFile(saveFilePath(name), sizeof bytes, read) != FileOpen::kOpened) {
         return -1;
     }
-    unsigned char bytes[N * 4];
     const std::string current = toBytes(words);
     std::memcpy(bytes, current.data(), sizeof bytes);
-    const std::size_t count = std::fread(bytes, 1, sizeof bytes, file.get());
+    const std::size_t count = read.size();
+    std::memcpy(bytes, read.data(), count);
     for (std::size_t i = 0; i < N; ++i) {
         const unsigned char* b = bytes + i * 4;
         words[i] =
@@ -114,8 +112,9 @@ void touchSaveFile(const std::string& name)
 {
     const std::string path = saveFilePath(name);
     qmLog("saveFile, path = %s", path.c_str());
-    File file(std::fopen(path.c_str(), "ab"));
-    if (!file) {
+    // Opened for appending without blocking: a FIFO in the file's place is
+    // left alone instead of waiting for a reader.
+    if (openRegularFile(path, O_WRONLY | O_CREAT | O_APPEND).result != FileOpen::kOpened) {
         qmLog("can not create file %s", path.c_str());
     }
 }

@@ -5,11 +5,12 @@
 #include "MenuSounds.h"
 #include "QMMainMenu.h"
 #include "QmLog.h"
+#include "RegularFile.h"
 #include "ScreenLinks.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 
 using namespace cocos2d;
 
@@ -35,6 +36,20 @@ constexpr float kBackButtonScale = 0.25f;
 CCUserDefault* settings()
 {
     return CCUserDefault::sharedUserDefault();
+}
+
+// The next line of the file, without its line feed; false at the end.
+bool readLine(std::FILE* file, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::getc(file)) != EOF) {
+        if (c == '\n') {
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
 }
 
 } // namespace
@@ -100,9 +115,13 @@ bool QMCreditsSection::init()
     textLayer_ = CCLayer::node();
     int32_t cursor = static_cast<int32_t>(height / 2);
     const std::string path = creditsFileForLanguage(StringsLoader::instance()->language());
-    std::ifstream file(CCFileUtils::fullPathFromRelativePath(path.c_str()));
+    FileOpen opened = FileOpen::kMissing;
+    StdioFile file = openRegularStream(CCFileUtils::fullPathFromRelativePath(path.c_str()), &opened);
+    if (opened == FileOpen::kNotRegular) {
+        qmLog("the credits file %s is not a regular file; not read", path.c_str());
+    }
     std::string line;
-    while (file && std::getline(file, line)) {
+    while (file && readLine(file.get(), line)) {
         // Files written on the other platform end their lines in CR LF.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();

@@ -2,14 +2,12 @@
 
 #include "AtomicFileWrite.h"
 #include "QmLog.h"
+#include "RegularFile.h"
 #include "XMLParser.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <shlobj.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -64,6 +62,13 @@ struct StoreState {
     // A file that cannot be created is tried again at every access; its
     // failure is logged once until a write succeeds.
     bool writeFailureLogged = false;
+    // Something that is there but was not read (no regular file, no read
+    // access): the document lives in memory only, and it is never written
+    // over that.
+    bool fileLeftAlone = false;
+    // The text of a damaged file of which only a part could be read; it is
+    // kept beside the file before the file is first written.
+    std::optional<std::string> damagedOriginal;
 };
 
 StoreState& state()
@@ -87,9 +92,66 @@ Document newDocument()
     return document;
 }
 
+// The first free name of "<path>.bad", "<path>.bad.2", ...: an earlier
+// set-aside file is never replaced. Empty when all are taken.
+std::string freeSetAsideName(const std::string& path)
+{
+    for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
+        std::string aside = path + kSetAsideSuffix;
+        if (attempt > 1) {
+            aside += "." + std::to_string(attempt);
+        }
+        std::error_code error;
+        if (std::filesystem::symlink_status(aside, error).type() == std::filesystem::file_type::not_found) {
+            return aside;
+        }
+    }
+    return {};
+}
+
+// Keeps the damaged file's original text under a set-aside name. Returns 0,
+// or the errno value when it cannot be kept (the file is then not written).
+int keepDamagedOriginal()
+{
+    StoreState& s = state();
+    if (!s.damagedOriginal) {
+        return 0;
+    }
+    std::string aside = freeSetAsideName(s.filePath);
+    int error = aside.empty() ? EEXIST : writeFileAtomically(aside, *s.damagedOriginal);
+    if (error == 0) {
+        s.damagedOriginal.reset();
+    }
+    return error;
+}
+
+void logWriteFailure(int error)
+{
+    StoreState& s = state();
+    if (s.writeFailureLogged) {
+        return;
+    }
+    s.writeFailureLogged = true;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(s.filePath, ignored)) {
+        qmLog("cannot write the settings file %s (%s); the previous file is kept", s.filePath.c_str(),
+              std::strerror(error));
+    } else {
+        qmLog("cannot write the settings file %s (%s); settings are kept for this run only", s.filePath.c_str(),
+              std::strerror(error));
+    }
+}
+
 void writeDocument(xmlDoc* document)
 {
     StoreState& s = state();
+    if (s.fileLeftAlone || s.filePath.empty()) {
+        return;
+    }
+    if (int error = keepDamagedOriginal(); error != 0) {
+        logWriteFailure(error);
+        return;
+    }
     xmlChar* dumped = nullptr;
     int size = 0;
     xmlDocDumpMemory(document, &dumped, &size);
@@ -100,46 +162,19 @@ void writeDocument(xmlDoc* document)
         s.writeFailureLogged = false;
         return;
     }
-    if (!s.writeFailureLogged) {
-        qmLog("cannot write the settings file %s (%s); the previous file is kept", s.filePath.c_str(),
-              std::strerror(error));
-        s.writeFailureLogged = true;
-    }
+    logWriteFailure(error);
 }
 
-enum class FileState { present, missing, unreadable, notRegular };
-
-// Opened without blocking and checked before anything is read: a FIFO or a
-// device at the settings path never holds the program up.
-FileState probeFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? FileState::missing : FileState::unreadable;
-    }
-    struct stat file;
-    bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
-    ::close(fd);
-    return regular ? FileState::present : FileState::notRegular;
-}
-
-// Moves an unusable file out of the way under the first free name of
-// "<path>.bad", "<path>.bad.2", ...; an earlier set-aside file is never replaced.
+// Moves an unusable file out of the way under a free set-aside name.
 std::string setAside(const std::string& path)
 {
-    for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
-        std::string aside = path + kSetAsideSuffix;
-        if (attempt > 1) {
-            aside += "." + std::to_string(attempt);
-        }
-        std::error_code error;
-        if (std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found) {
-            continue;
-        }
-        std::filesystem::rename(path, aside, error);
-        return error ? std::string() : aside;
+    std::string aside = freeSetAsideName(path);
+    if (aside.empty()) {
+        return {};
     }
-    return {};
+    std::error_code error;
+    std::filesystem::rename(path, aside, error);
+    return error ? std::string() : aside;
 }
 
 // A file whose text is no XML document with a root element: set aside, and
@@ -148,8 +183,11 @@ Document replaceUnusableFile(const std::string& path)
 {
     std::string aside = setAside(path);
     if (aside.empty()) {
-        qmLog("the settings file %s cannot be read and cannot be moved aside; settings are not saved", path.c_str());
-        return nullptr;
+        qmLog("the settings file %s cannot be read and cannot be moved aside; it is left alone and settings are "
+              "kept for this run only",
+              path.c_str());
+        state().fileLeftAlone = true;
+        return newDocument();
     }
     qmLog("the settings file %s cannot be read; moved to %s, starting with fresh settings", path.c_str(),
           aside.c_str());
@@ -160,40 +198,56 @@ Document replaceUnusableFile(const std::string& path)
     return document;
 }
 
-// Reads the settings file. A file that cannot be opened gives no document; a
-// damaged one gives what could be recovered of it.
+// Reads the settings file. A file that cannot be created, opened or read
+// gives a document in memory only (the values of this run are kept, and the
+// file is not written over); a damaged one gives what could be recovered of it.
 Document readDocument()
 {
-    const std::string& path = state().filePath;
+    StoreState& s = state();
+    const std::string& path = s.filePath;
     if (path.empty()) {
-        return nullptr;
+        return newDocument();
     }
-    switch (probeFile(path)) {
-    case FileState::unreadable:
-        qmLog("cannot open the settings file %s (%s); settings are not saved", path.c_str(), std::strerror(errno));
-        return nullptr;
-    case FileState::notRegular:
-        qmLog("the settings file %s is no regular file; it is left alone and settings are not saved", path.c_str());
-        return nullptr;
-    case FileState::missing:
-    case FileState::present:
+    OpenedFile probe = openRegularFile(path);
+    switch (probe.result) {
+    case FileOpen::kMissing:
+        // Its creation failed and was logged; every access tries again.
+        return newDocument();
+    case FileOpen::kCannotOpen:
+    case FileOpen::kReadFailed:
+        qmLog("cannot open the settings file %s (%s); it is left alone and settings are kept for this run only",
+              path.c_str(), std::strerror(probe.error));
+        s.fileLeftAlone = true;
+        return newDocument();
+    case FileOpen::kNotRegular:
+        qmLog("the settings file %s is no regular file; it is left alone and settings are kept for this run only",
+              path.c_str());
+        s.fileLeftAlone = true;
+        return newDocument();
+    case FileOpen::kOpened:
         break;
     }
-    std::optional<std::string> text = readXMLFile(path);
-    if (!text) {
-        return nullptr;
+    std::optional<std::string> read = readXMLFile(path);
+    if (!read) {
+        // readXMLFile said why.
+        s.fileLeftAlone = true;
+        return newDocument();
     }
+    std::string text = std::move(*read);
     std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
     if (!context) {
         return nullptr;
     }
-    Document document(xmlCtxtReadMemory(context.get(), text->data(), static_cast<int>(text->size()), path.c_str(),
+    Document document(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), path.c_str(),
                                         "utf-8", kReadOptions));
     if (!document || !xmlDocGetRootElement(document.get())) {
         return replaceUnusableFile(path);
     }
     if (!context->wellFormed) {
-        qmLog("the settings file %s is damaged; keeping what could be read of it", path.c_str());
+        qmLog("the settings file %s is damaged; keeping what could be read of it, and the original beside it "
+              "before the file is written again",
+              path.c_str());
+        s.damagedOriginal = std::move(text);
     }
     return document;
 }
@@ -327,7 +381,7 @@ CCUserDefault* CCUserDefault::sharedUserDefault()
     StoreState& s = state();
     // A file that exists but cannot be opened is left alone: creating a new
     // one would replace it.
-    if (!s.filePath.empty() && probeFile(s.filePath) == FileState::missing) {
+    if (!s.filePath.empty() && openRegularFile(s.filePath).result == FileOpen::kMissing) {
         createXMLFile();
     }
     if (!s.instance) {
@@ -351,6 +405,8 @@ void CCUserDefault::purgeSharedUserDefault()
     s.filePath.clear();
     s.pathInitialised = false;
     s.writeFailureLogged = false;
+    s.fileLeftAlone = false;
+    s.damagedOriginal.reset();
 }
 
 const std::string& CCUserDefault::getXMLFilePath()

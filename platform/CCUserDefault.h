@@ -14,6 +14,11 @@ namespace cocos2d {
 // writes then act on the document in memory, and only flush and purge write
 // the file, whole. Every read passes its own default, which a missing key
 // yields. A null key reads as missing and writes nothing. Main thread only.
+//
+// A file that cannot be created, opened or read still gives a store: its
+// document lives in memory, so the values set in this run read back, and the
+// file is not written over. A damaged file gives what could be read of it,
+// and its original text is kept as "<file>.bad" before the file is written.
 class CCUserDefault {
 public:
     CCUserDefault(const CCUserDefault&) = delete;

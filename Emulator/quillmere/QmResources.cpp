@@ -2,6 +2,7 @@
 
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "RegularFile.h"
 
 #include <zlib.h>
 
@@ -11,12 +12,11 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = StdioFile;
 
-File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+// Data files are opened without blocking and only when they are regular
+// files: a FIFO or a folder in a data file's place counts as missing.
+File openFile(const std::string& path) { return openRegularStream(path); }
 
 // zlib window bits for a gzip stream (header and trailer expected).
 constexpr int kGzipWindowBits = 31;
@@ -135,7 +135,7 @@ std::string resourceFileName(int number)
 
 bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity)
 {
-    File file = openFile(dataPath(name), "rb");
+    File file = openFile(dataPath(name));
     if (!file) {
         return false;
     }
@@ -176,7 +176,7 @@ std::optional<std::vector<uint8_t>> inflateGzipFile(const std::string& path, con
 std::vector<uint8_t> loadGzipFile(std::string_view name)
 {
     std::string path = dataPath(name);
-    File file = openFile(path, "rb");
+    File file = openFile(path);
     if (!file) {
         return {};
     }
@@ -190,7 +190,7 @@ std::vector<uint8_t> loadGzipFile(std::string_view name)
 
 std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
 {
-    File file = openFile(path, "rb");
+    File file = openFile(path);
     if (!file) {
         return std::nullopt;
     }
@@ -210,7 +210,7 @@ void loadTextLines(int languageIndex)
     std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
     std::vector<std::string>& lines = textLines();
     lines.clear();
-    File file = openFile(path, "rb");
+    File file = openFile(path);
     if (!file) {
         // The game goes on without in-game texts: every id reads as empty.
         qmLog("cannot open file %s", path.c_str());

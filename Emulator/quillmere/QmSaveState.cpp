@@ -11,6 +11,7 @@
 #include "QmLog.h"
 #include "QmSfxPlayer.h"
 #include "QmTrace.h"
+#include "RegularFile.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
 
@@ -19,8 +20,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace qmsave {
 
@@ -100,21 +99,21 @@ bool Reader::fail(const char* reason)
 
 FileRead readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) {
+    std::string text;
+    const FileOpen result = readRegularFile(path, limit + 1, text);
+    bytes.assign(text.begin(), text.end());
+    switch (result) {
+    case FileOpen::kOpened:
+        return FileRead::kRead;
+    case FileOpen::kMissing:
         return FileRead::kMissing;
+    case FileOpen::kNotRegular:
+        return FileRead::kNotRegular;
+    case FileOpen::kCannotOpen:
+    case FileOpen::kReadFailed:
+        break;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return FileRead::kUnreadable;
-    }
-    bytes.assign(limit + 1, 0);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) {
-        return FileRead::kUnreadable;
-    }
-    bytes.resize(static_cast<size_t>(file.gcount()));
-    return FileRead::kRead;
+    return FileRead::kUnreadable;
 }
 
 std::string slotFileName(int slot)
@@ -159,8 +158,7 @@ bool checkMusic(qmsave::Reader& in)
 
 bool isReadableFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return file.good();
+    return openRegularFile(path).result == FileOpen::kOpened;
 }
 
 // The whole file: every tag, every range, and nothing after the end.

@@ -24,10 +24,12 @@ constexpr int kSlotCount = 10;
 // not read at all.
 constexpr size_t kMaxFileSize = 16u << 20;
 
-enum class FileRead { kMissing, kRead, kUnreadable };
+// kNotRegular: a FIFO, a device or a folder in the file's place, never read.
+enum class FileRead { kMissing, kRead, kUnreadable, kNotRegular };
 
-// Reads a whole file, but never more than limit + 1 bytes (so that a caller
-// can tell a file that is too large).
+// Reads a whole regular file, but never more than limit + 1 bytes (so that a
+// caller can tell a file that is too large); the file is opened without
+// blocking and checked before a byte is read.
 FileRead readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes);
 
 // "SAVE_%02d.DAT" for a slot.

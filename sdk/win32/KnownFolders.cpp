@@ -111,7 +111,14 @@ std::optional<std::string> documentsFolderOfLine(std::string_view line, const st
 // The documents folder of user-dirs.dirs; its last valid line wins.
 std::optional<std::string> userDirsDocumentsFolder(const std::string& home)
 {
-    std::ifstream file(configFolder(home) + "/user-dirs.dirs", std::ios::binary);
+    const std::string path = configFolder(home) + "/user-dirs.dirs";
+    // A FIFO or a device in the file's place would hold the open up: only a
+    // regular file is read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }

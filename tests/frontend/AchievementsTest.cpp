@@ -6,12 +6,15 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "FifoWatch.h"
+#include "TempDir.h"
 #include "steam_fake.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -279,6 +282,55 @@ TEST(ProgressFiles, HighScoresAndTouchedFiles)
     EXPECT_EQ(readFile("missionunlock"), "kept");
     EXPECT_TRUE(fs::exists("newfile"));
     EXPECT_EQ(fs::file_size("newfile"), 0u);
+}
+
+// A FIFO or a folder in place of a progress file: never opened blocking,
+// left as it is, and one log line beside the touch's own.
+TEST(ProgressFiles, AFifoOrAFolderInTheirPlaceIsLeftAloneWithOneLogLine)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> use;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"achievements",
+         [] {
+             achievementBits = {1, 2, 3, 4};
+             loadAchievementBits();
+             EXPECT_EQ(achievementBits, (std::array<uint32_t, 4>{})) << "as a missing file";
+         },
+         {"cannot open file achievements"}},
+        {"highscores",
+         [] {
+             highScores = {1, 2, 3, 4, 5, 6, 7, 8};
+             loadHighScores();
+             EXPECT_EQ(highScores[7], 8);
+         },
+         {"can not open file highscores"}},
+        {"missionunlock",
+         [] { touchSaveFile("missionunlock"); },
+         {"saveFile, path = missionunlock", "can not create file missionunlock"}},
+    };
+    qmtest::TempDir dir;
+    qmtest::ScopedChdir cd(dir.path());
+    for (bool fifo : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fifo ? " as a FIFO" : " as a folder"));
+            if (fifo) {
+                ASSERT_TRUE(qmtest::FifoWatch::make(c.name));
+            } else {
+                fs::create_directory(c.name);
+            }
+            std::vector<std::string> lines;
+            setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+            EXPECT_FALSE(qmtest::FifoWatch::heldUp(c.use));
+            setLogSink(nullptr);
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_TRUE(fifo ? fs::is_fifo(c.name) : fs::is_directory(c.name));
+            fs::remove(c.name);
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FifoWatch.h"
 #include "MenuScreenFixture.h"
 #include "QMCreditsSection.h"
 #include "QMMainMenu.h"
@@ -164,6 +165,17 @@ TEST_F(CreditsTest, AMissingFileLeavesAnEmptyScrollAndLongLinesAreKeptWhole)
     const std::string longLine(3000, 'x');
     text("credits/Win32/about_en.html", "#" + longLine + "\r\n" + longLine + "\r\r\n");
     EXPECT_EQ(textsOf(show(QMCreditsSection::node())), (Lines{longLine, longLine + "\r"}));
+}
+
+TEST_F(CreditsTest, AFifoInPlaceOfTheFileLeavesAnEmptyScrollWithOneLine)
+{
+    std::filesystem::create_directories(resources / "credits/Win32");
+    ASSERT_TRUE(qmtest::FifoWatch::make(resources / "credits/Win32/about_en.html"));
+    QMCreditsSection* credits = nullptr;
+    EXPECT_FALSE(qmtest::FifoWatch::heldUp([&] { credits = show(QMCreditsSection::node()); }));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->textLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(logLines.size(), 1u);
 }
 
 TEST_F(CreditsTest, BackLeavesOnceForTheMainMenuOrTheRunningChapter)

@@ -11,6 +11,8 @@
 
 #include "MenuScreenFixture.h"
 #include "ScreenLinks.h"
+#include "KeyHandlerTable.h"
+#include "ScopedEnv.h"
 #include "SettingsFixture.h"
 #include "SimpleAudioEngine.h"
 #include "TempDir.h"
@@ -294,6 +296,28 @@ TEST_F(SplashTest, FirstStartWritesTheDefaults)
     EXPECT_EQ(steamAchievements, nullptr);
     EXPECT_DOUBLE_EQ(CCDirector::sharedDirector()->getAnimationInterval(), 1.0 / 60);
     EXPECT_EQ(cursor, std::vector<std::string>{"hide"});
+}
+
+TEST_F(SplashTest, WithoutASettingsFileTheMenuKeysStillGetTheirCodes)
+{
+    // "Quillmere" in the Documents folder is a file: the settings file cannot
+    // be created, and the values of this run are kept in memory only.
+    qmtest::TempDir home;
+    fs::create_directories(home / "Documents");
+    qmdata::writeFile(home / "Documents" / "Quillmere", qmdata::Bytes{'x'});
+    qmtest::ScopedEnv homeVariable("HOME", home.path().c_str());
+    CCUserDefault::purgeSharedUserDefault();
+    pictures({512, 512, 512}, 256);
+    launch();
+    runUntil(7.55f);
+    ASSERT_TRUE(mainMenuRuns());
+    KeyHandlerTable& keys = keyHandlerTable();
+    for (int code : {38, 40, 17}) {
+        EXPECT_TRUE(keys.hasHandler(code)) << code;
+    }
+    EXPECT_FALSE(keys.hasHandler(0));
+    EXPECT_TRUE(fs::is_regular_file(home / "Documents" / "Quillmere"));
+    CCUserDefault::purgeSharedUserDefault();
 }
 
 TEST_F(SplashTest, StoredLanguageIsLoadedWithoutTheStoreClient)

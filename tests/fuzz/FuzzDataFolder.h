@@ -24,3 +24,14 @@ inline const std::filesystem::path& fuzzDataFolder(const char* targetName)
     }();
     return folder;
 }
+
+// A home in the target's folder, with its configuration folder, that HOME and
+// XDG_CONFIG_HOME point at from the first call on.
+inline std::filesystem::path fuzzHome(const char* targetName)
+{
+    const std::filesystem::path home = fuzzDataFolder(targetName) / "home";
+    std::filesystem::create_directories(home / ".config");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    return home;
+}

@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 const fs::path& settingsFolder()
 {
     static const fs::path folder = [] {
-        const fs::path home = fuzzDataFolder("settings") / "home";
-        fs::create_directories(home / ".config");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        const fs::path home = fuzzHome("settings");
         return home / "Documents" / "Quillmere";
     }();
     return folder;

@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 const fs::path& userDirsFile()
 {
     static const fs::path file = [] {
-        const fs::path home = fuzzDataFolder("user_dirs") / "home";
-        fs::create_directories(home / ".config");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        const fs::path home = fuzzHome("user_dirs");
         return home / ".config" / "user-dirs.dirs";
     }();
     return file;

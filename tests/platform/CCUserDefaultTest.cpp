@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -282,6 +283,31 @@ TEST_F(SettingsStore, ADamagedFileKeepsWhatCanBeRecovered)
     EXPECT_EQ(reopen().getIntegerForKey("a", 0), 1);
 }
 
+TEST_F(SettingsStore, ATruncatedFileIsKeptBesideTheFileBeforeTheFirstWrite)
+{
+    const std::string truncated = kDeclaration + "<userDefaultRoot><a>1</a><b>2</b><longName>some te";
+    CCUserDefault& settings = storeOn(truncated);
+    EXPECT_EQ(settings.getIntegerForKey("b", 0), 2);
+    EXPECT_EQ(readFile(file()), truncated) << "nothing is written before the first write";
+    EXPECT_FALSE(fs::exists(file().string() + ".bad"));
+
+    settings.setIntegerForKey("c", 3);
+    settings.flush();
+    EXPECT_EQ(readFile(file().string() + ".bad"), truncated);
+    EXPECT_EQ(reopen().getIntegerForKey("c", 0), 3);
+    EXPECT_EQ(store().getIntegerForKey("a", 0), 1);
+    // The copy is made once: the rewritten file is sound.
+    store().flush();
+    reopen().flush();
+    EXPECT_FALSE(fs::exists(file().string() + ".bad.2"));
+    EXPECT_EQ(log_.size(), 1u);
+
+    // An earlier copy is never replaced.
+    storeOn(truncated + "x").flush();
+    EXPECT_EQ(readFile(file().string() + ".bad"), truncated);
+    EXPECT_EQ(readFile(file().string() + ".bad.2"), truncated + "x");
+}
+
 TEST_F(SettingsStore, AReadOnlyFileIsLeftAloneWithOneLogLineAndKeepsItsMode)
 {
     store().setIntegerForKey("volume", 1);
@@ -314,6 +340,7 @@ TEST_F(SettingsStore, AFifoAtTheSettingsPathIsNeverOpenedBlockingNorReplaced)
     EXPECT_EQ(settings.getIntegerForKey("volume", 3), 3);
     settings.setIntegerForKey("volume", 2);
     settings.flush();
+    EXPECT_EQ(settings.getIntegerForKey("volume", 3), 2) << "kept for this run";
     CCUserDefault::purgeSharedUserDefault();
     EXPECT_TRUE(fs::is_fifo(file()));
     EXPECT_EQ(log_.size(), 1u);
@@ -336,21 +363,48 @@ TEST_F(SettingsStore, AWriteIntoAReadOnlyFolderLeavesTheOldFileIntact)
     EXPECT_EQ(log_.size(), 1u);
 }
 
-TEST_F(SettingsStore, AlwaysGivesAStoreEvenWithoutAFile)
+TEST_F(SettingsStore, AFileThatCannotBeCreatedStillKeepsTheValuesOfTheRun)
 {
-    // "Quillmere" is a file, so the settings file cannot be created.
-    fs::create_directories(home_ / "Documents");
-    writeFile(home_ / "Documents" / "Quillmere", "in the way");
-    for (int access = 0; access < 3; ++access) {
-        CCUserDefault* settings = CCUserDefault::sharedUserDefault();
-        ASSERT_NE(settings, nullptr);
-        EXPECT_EQ(settings->getIntegerForKey("volume", 3), 3);
-        settings->setIntegerForKey("volume", 1);
-        settings->flush();
-        EXPECT_EQ(settings->getIntegerForKey("volume", 3), 3);
+    struct Case {
+        const char* name;
+        std::function<void()> blockThePath;
+        fs::path left; // what stands in the way, and stays as it is
+    };
+    const Case cases[] = {
+        {"\"Quillmere\" is a file",
+         [this] {
+             fs::create_directories(home_ / "Documents");
+             writeFile(folder(), "in the way");
+         },
+         folder()},
+        {"the settings file's name is a folder", [this] { fs::create_directories(file() / "inside"); }, file()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCUserDefault::purgeSharedUserDefault();
+        fs::remove_all(home_ / "Documents");
+        c.blockThePath();
+        log_.clear();
+        for (int access = 0; access < 3; ++access) {
+            CCUserDefault* settings = CCUserDefault::sharedUserDefault();
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(settings->getIntegerForKey("volume", 3), access == 0 ? 3 : 1);
+            settings->setIntegerForKey("volume", 1);
+            settings->setStringForKey("language", "4");
+            settings->flush();
+            EXPECT_EQ(settings->getIntegerForKey("volume", 3), 1);
+            EXPECT_EQ(settings->getStringForKey("language", ""), "4");
+        }
+        CCUserDefault::purgeSharedUserDefault();
+        ASSERT_EQ(log_.size(), 1u);
+        EXPECT_EQ(log_[0].find("previous file"), std::string::npos) << log_[0];
+        if (fs::is_regular_file(c.left)) {
+            EXPECT_EQ(readFile(c.left), "in the way");
+        } else {
+            EXPECT_TRUE(fs::is_directory(c.left / "inside"));
+        }
+        EXPECT_TRUE(fs::exists(c.left));
     }
-    EXPECT_EQ(log_.size(), 1u);
-    EXPECT_EQ(readFile(home_ / "Documents" / "Quillmere"), "in the way");
 
     // Without a Documents folder at all.
     CCUserDefault::purgeSharedUserDefault();
@@ -360,8 +414,14 @@ TEST_F(SettingsStore, AlwaysGivesAStoreEvenWithoutAFile)
     CCUserDefault* settings = CCUserDefault::sharedUserDefault();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->getBoolForKey("fullScreen", true));
+    settings->setBoolForKey("fullScreen", false);
+    settings->flush();
+    EXPECT_FALSE(settings->getBoolForKey("fullScreen", true));
     EXPECT_EQ(CCUserDefault::getXMLFilePath(), "");
+    CCUserDefault::purgeSharedUserDefault();
     EXPECT_EQ(log_.size(), 1u);
+    EXPECT_EQ(readFile(home_ / "Documents"), "in the way");
+    EXPECT_FALSE(fs::exists(".tmp")) << "nothing is written beside the working folder";
 }
 
 TEST_F(SettingsStore, AKeyThatIsNoXMLNameIsNotStored)

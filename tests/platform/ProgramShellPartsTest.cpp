@@ -70,6 +70,10 @@ TEST_F(ProgramShellPartsTest, KeyMessagesReachTheMenuKeyTable)
     keyHandlerTable().putHandler("pad_up_keyboard", Vostra::method(&receiver, &Receiver::onKey));
     parts.handleKeyMessage(keyDown(VK_UP), false);
     EXPECT_EQ(receiver.fired, 1);
+    // Released again, so that the table's held-key state starts clean next time.
+    MSG keyUp = keyDown(VK_UP);
+    keyUp.message = WM_KEYUP;
+    parts.handleKeyMessage(keyUp, false);
     keyHandlerTable().removeHandler("pad_up_keyboard");
 }
 

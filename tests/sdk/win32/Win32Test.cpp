@@ -1,6 +1,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include "FifoWatch.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,14 @@ TEST_F(DocumentsFolder, WithoutUserDirsIsDocumentsOfHomeCreatedOnRequest)
     EXPECT_EQ(query(), (home_ / "Documents").string());
     EXPECT_TRUE(fs::is_directory(home_ / "Documents"));
     EXPECT_EQ(query(CSIDL_PERSONAL), (home_ / "Documents").string());
+}
+
+TEST_F(DocumentsFolder, AFifoInPlaceOfUserDirsIsNeverWaitedOn)
+{
+    ASSERT_TRUE(qmtest::FifoWatch::make(home_ / ".config" / "user-dirs.dirs"));
+    std::optional<std::string> folder;
+    EXPECT_FALSE(qmtest::FifoWatch::heldUp([&] { folder = query(); }));
+    EXPECT_EQ(folder, (home_ / "Documents").string());
 }
 
 TEST_F(DocumentsFolder, ReadsTheDocumentsLineOfUserDirs)

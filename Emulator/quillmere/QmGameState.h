@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AudioPlayer;
 class CQmInterfaceEx;
@@ -190,6 +191,8 @@ public:
     // The touch mapping: fills the button word from the touch list (which
     // nothing fills in this program).
     void touchToInput(uint32_t& bits);
+    // The update's touch step: keeps the player's last two x positions in the
+    // watcher's block and, while the pad runs, clears a standing player's input.
     void touchStep();
     void deleteOverlayTextures();
     // Main thread, after each presented frame: during a death, the tip picture
@@ -305,11 +308,18 @@ private:
     void clearTouchState();
     bool touchIntro(uint32_t& bits, double now);
 
+    // The 46 bytes of the progression file for the record as it stands.
+    std::vector<uint8_t> progressionImage() const;
+
     std::mutex progressionMutex_;
     std::string storeInstallFolder_;
-    // Set when "progression.dat" exists but is short or bad: it is then kept
-    // as it is for the rest of the run (a reset still replaces it).
-    bool progressionRejected_ = false;
+    // Set when "progression.dat" exists but cannot be read, or is damaged and
+    // could not be copied aside: it is then left as it is for the rest of the
+    // run (a reset still replaces it).
+    bool progressionKeptAsIs_ = false;
+    // Set once a damaged file was copied to "progression.dat.bad", until the
+    // progression is written again, so that each damaged file is kept once.
+    bool damagedProgressionKept_ = false;
 
     bool constructed_ = false;
     bool pacingStarted_ = false;

@@ -221,6 +221,12 @@ public:
     void saveStateToSlot(int32_t slot);
     void writeStateFile(const std::string& name);
     bool loadStateFromSlot(const std::string& name);
+    // The running game as the bytes of a save state, and the load of a save
+    // state from bytes (the slot file's load reads the file whole and hands
+    // it over): the bytes are checked whole before anything changes; false
+    // when they fail a check (logged, naming the source) or no game runs.
+    std::string stateBytes() const;
+    bool loadState(const uint8_t* data, size_t size, const std::string& source);
     // The folder of save slots (and of the progression file without a store
     // client), made when missing; empty when it cannot be found or made.
     static std::string gameFolder();

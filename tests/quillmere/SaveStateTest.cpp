@@ -169,6 +169,26 @@ TEST_F(SaveStates, SavedLoadedAndSavedAgainIsByteIdenticalAndPlaysOnTheSame)
     EXPECT_TRUE(log.empty());
 }
 
+// The save state in memory is the slot file's content, and a load from bytes
+// checks and applies it as a slot's load does.
+TEST_F(SaveStates, StateBytesAreTheSlotFileAndLoadFromMemory)
+{
+    run(3);
+    const Bytes saved = snapshot(3);
+    const std::string bytes = state.stateBytes();
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), saved);
+    run(2);
+    const Bytes running = snapshot();
+
+    EXPECT_FALSE(state.loadState(saved.data(), saved.size() - 1, "the cut copy"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("the cut copy"), std::string::npos) << log[0];
+    EXPECT_EQ(snapshot(), running);
+
+    ASSERT_TRUE(state.loadState(saved.data(), saved.size(), "the copy"));
+    EXPECT_EQ(snapshot(), saved);
+}
+
 TEST_F(SaveStates, BadFilesChangeNothing)
 {
     run(3);
@@ -382,7 +402,6 @@ TEST_F(SaveStates, EverySaveWithASoundPlayingLoadsAndPlaysOnTheSame)
     code.playSound(kSoundId, kFrequency44100, 40, 1);
     qmdata::BytecodeBuilder::Label loop = code.here();
     code.addImmediate(0x10, 1);
-    code.fillPage(0xFF, 3);
     code.updateDisplay(0xFF);
     code.yield();
     code.jump(loop);

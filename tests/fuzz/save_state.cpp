@@ -5,8 +5,10 @@
 // in memory; an input of at most five bytes that starts with 0xFF (the valid
 // save, cut to a length) goes through a slot file and the slot's load
 // instead, so that the file layer is covered too. A load that
-// passes the checks is followed by a few VM frames; then the valid save is
-// loaded again from memory, so that every input starts from the same game.
+// passes the checks is followed by a few VM frames and the conversion of one
+// frame (the render-size one, or the classic one when the first byte's second
+// bit is set); then the valid save is loaded again from memory, so that every
+// input starts from the same game.
 #include "CQmInterface.h"
 #include "FuzzDataFolder.h"
 #include "QmEngine.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int kPart = 16001;
 constexpr int kFramesAfterLoading = 2;
+constexpr uint8_t kClassicFrameBit = 0x2;
 constexpr int kFramesBeforeSaving = 3;
 constexpr int64_t kFuzzWorkLimit = 10000;
 constexpr uint8_t kThroughTheFile = 0xFF;
@@ -161,8 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int frame = 0; frame < kFramesAfterLoading; ++frame) {
             state.update();
         }
-        sandbox.game->convertFrame();
-        sandbox.game->convertClassicFrame();
+        // The frame the game shows, as it would show it: the render-size one
+        // or, by the second bit of the first byte, the classic one.
+        if ((data[0] & kClassicFrameBit) != 0) {
+            sandbox.game->convertClassicFrame();
+        } else {
+            sandbox.game->convertFrame();
+        }
         if (!sandbox.restore()) {
             std::abort();
         }

@@ -41,7 +41,7 @@ constexpr int kRenderHeights[] = {200, 300, 480, 540, 600, 720, 800};
 constexpr int kRenderSizeCount = static_cast<int>(std::size(kRenderHeights));
 constexpr int kSchedulerCalls = 8;
 // Lower than the game's limit, so that a loop without a yield ends quickly.
-constexpr int64_t kFuzzWorkLimit = 10000;
+constexpr int64_t kFuzzWorkLimit = 2000;
 constexpr size_t kHeaderSize = 7;
 
 void prepareDataFolder()

@@ -24,6 +24,9 @@ constexpr int32_t kCodeButtonA = 1024;
 constexpr int32_t kCodePause = 2048;
 constexpr int32_t kPhaseDown = 1;
 
+// The touch mode bits of running left and right.
+constexpr uint32_t kTouchModeRunning = 0x30;
+
 constexpr uint32_t kBitUp = 0x1;
 constexpr uint32_t kBitDown = 0x2;
 constexpr uint32_t kBitLeft = 0x4;
@@ -198,7 +201,7 @@ void QmGameState::touchToInput(uint32_t& bits)
             }
         }
     } else {
-        if ((touchMode & ~uint32_t{0x30}) != 0 || watcher.session[kTouchZoneWord].load() == 1) {
+        if ((touchMode & ~kTouchModeRunning) != 0 || watcher.session[kTouchZoneWord].load() == 1) {
             touchMode = 1;
         }
         const QmTouchPoint* earliest = nullptr;
@@ -278,9 +281,29 @@ void QmGameState::touchToInput(uint32_t& bits)
     touchResultBits = bits;
 }
 
-// Nothing stores touch points in this program, so the touch step has nothing
-// to map.
-void QmGameState::touchStep() {}
+// The update's touch step: the player's x (var 0x01) of the last two updates
+// is kept in the watcher's block (and so in save states); while the on-screen
+// pad runs left or right, a player that has not moved for three updates lets
+// go of the input.
+void QmGameState::touchStep()
+{
+    if (!currentInterface) {
+        return;
+    }
+    const int32_t x = currentInterface->engine->vars[kVarPlayerX];
+    const int32_t last = watcher.field(QmProgressWatcher::kLastVar01);
+    const int32_t beforeLast = watcher.field(QmProgressWatcher::kLastVar01Before);
+    bool running;
+    {
+        std::lock_guard<std::mutex> lock(touchMutex);
+        running = (touchMode & kTouchModeRunning) != 0;
+    }
+    if (running && x == last && x == beforeLast) {
+        clearInput();
+    }
+    watcher.setField(QmProgressWatcher::kLastVar01Before, last);
+    watcher.setField(QmProgressWatcher::kLastVar01, x);
+}
 
 // Nothing loads the overlay pictures in this program.
 void QmGameState::deleteOverlayTextures()

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AudioPlayer;
 class CQmInterfaceEx;
@@ -190,6 +191,8 @@ public:
     // The touch mapping: fills the button word from the touch list (which
     // nothing fills in this program).
     void touchToInput(uint32_t& bits);
+    // The update's touch step: keeps the player's last two x positions in the
+    // watcher's block and, while the pad runs, clears a standing player's input.
     void touchStep();
     void deleteOverlayTextures();
     // Main thread, after each presented frame: during a death, the tip picture
@@ -218,6 +221,12 @@ public:
     void saveStateToSlot(int32_t slot);
     void writeStateFile(const std::string& name);
     bool loadStateFromSlot(const std::string& name);
+    // The running game as the bytes of a save state, and the load of a save
+    // state from bytes (the slot file's load reads the file whole and hands
+    // it over): the bytes are checked whole before anything changes; false
+    // when they fail a check (logged, naming the source) or no game runs.
+    std::string stateBytes() const;
+    bool loadState(const uint8_t* data, size_t size, const std::string& source);
     // The folder of save slots (and of the progression file without a store
     // client), made when missing; empty when it cannot be found or made.
     static std::string gameFolder();
@@ -305,11 +314,18 @@ private:
     void clearTouchState();
     bool touchIntro(uint32_t& bits, double now);
 
+    // The 46 bytes of the progression file for the record as it stands.
+    std::vector<uint8_t> progressionImage() const;
+
     std::mutex progressionMutex_;
     std::string storeInstallFolder_;
-    // Set when "progression.dat" exists but is short or bad: it is then kept
-    // as it is for the rest of the run (a reset still replaces it).
-    bool progressionRejected_ = false;
+    // Set when "progression.dat" exists but cannot be read, or is damaged and
+    // could not be copied aside: it is then left as it is for the rest of the
+    // run (a reset still replaces it).
+    bool progressionKeptAsIs_ = false;
+    // Set once a damaged file was copied to "progression.dat.bad", until the
+    // progression is written again, so that each damaged file is kept once.
+    bool damagedProgressionKept_ = false;
 
     bool constructed_ = false;
     bool pacingStarted_ = false;

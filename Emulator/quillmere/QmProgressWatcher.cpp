@@ -4,6 +4,8 @@
 #include "QmSaveState.h"
 #include "QmTrace.h"
 
+#include <limits>
+
 namespace {
 
 constexpr uint16_t kPart16002 = 16002;
@@ -373,7 +375,9 @@ void QmProgressWatcher::updateDeathState()
     switch (field(kDeathState)) {
     case kNoDeath:
         if (var(0xE3) == 1) {
-            const int32_t count = deathCount.load(std::memory_order_relaxed) + 1;
+            // The count stops at its largest value rather than wrapping.
+            const int32_t before = deathCount.load(std::memory_order_relaxed);
+            const int32_t count = before == std::numeric_limits<int32_t>::max() ? before : before + 1;
             deathCount.store(count, std::memory_order_relaxed);
             setField(kDeathState, kDeathBegan);
             firstDeathSeen.store(1, std::memory_order_relaxed);

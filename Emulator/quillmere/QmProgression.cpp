@@ -10,13 +10,18 @@
 #include "QmLog.h"
 #include "QmSaveState.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 constexpr const char* kProgressionFileName = "progression.dat";
 constexpr size_t kProgressionFileSize = 46;
+constexpr const char* kDamagedSuffix = ".bad";
 
 static_assert(8 + 4 + QmProgressWatcher::kPersistentSize == kProgressionFileSize);
 
@@ -39,6 +44,56 @@ std::string QmGameState::progressionPath() const
     return folder.empty() ? std::string() : folder + "/" + kProgressionFileName;
 }
 
+namespace {
+
+// A file the program did not write as it is: not 46 bytes, or a last chapter
+// outside 1-35.
+bool isDamaged(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() != kProgressionFileSize) {
+        return true;
+    }
+    qmsave::Reader in(bytes.data(), bytes.size());
+    in.skip(8);
+    return !isChapter(in.int32());
+}
+
+// Copies a damaged file beside itself as "progression.dat.bad" (through a
+// temporary file, so that a crash never leaves half a copy); false when the
+// copy could not be made.
+bool keepDamagedCopy(const std::string& path)
+{
+    const std::string kept = path + kDamagedSuffix;
+    const std::string temporary = kept + ".tmp";
+    std::error_code error;
+    std::filesystem::copy_file(path, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) {
+        std::filesystem::rename(temporary, kept, error);
+    }
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        qmLog("progression file %s is damaged and cannot be kept as %s (%s); it is left as it is", path.c_str(),
+              kept.c_str(), error.message().c_str());
+        return false;
+    }
+    qmLog("progression file %s is damaged; kept as %s and read as far as it goes", path.c_str(), kept.c_str());
+    return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> QmGameState::progressionImage() const
+{
+    qmsave::Writer out;
+    out.uint32(chapterBits[0]);
+    out.uint32(chapterBits[1]);
+    out.int32(lastChapter);
+    watcher.writePersistent(out);
+    const std::string& bytes = out.bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 void QmGameState::loadProgression()
 {
     std::lock_guard<std::mutex> lock(progressionMutex_);
@@ -51,39 +106,43 @@ void QmGameState::loadProgression()
     if (result == qmsave::FileRead::kMissing) {
         return;
     }
-    // Staged: nothing changes unless the whole file is there and sound.
-    qmsave::Reader in(bytes.data(), bytes.size());
-    std::array<uint32_t, 2> bits{in.uint32(), in.uint32()};
-    int32_t chapter = in.int32();
-    if (result == qmsave::FileRead::kUnreadable || bytes.size() != kProgressionFileSize || !isChapter(chapter)) {
-        qmLog("progression file %s is damaged; kept as it is and not used", path.c_str());
-        progressionRejected_ = true;
+    if (result == qmsave::FileRead::kUnreadable) {
+        qmLog("progression file %s cannot be read; it is left as it is", path.c_str());
+        progressionKeptAsIs_ = true;
         return;
     }
-    chapterBits = bits;
-    lastChapter = chapter;
+    if (isDamaged(bytes) && !damagedProgressionKept_) {
+        damagedProgressionKept_ = keepDamagedCopy(path);
+        progressionKeptAsIs_ = !damagedProgressionKept_;
+    }
+    // Field by field, as far as the file goes: the bytes present replace the
+    // record's, the fields a short file does not reach keep their values.
+    std::vector<uint8_t> image = progressionImage();
+    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+    qmsave::Reader in(image.data(), image.size());
+    chapterBits = {in.uint32(), in.uint32()};
+    lastChapter = std::clamp(in.int32(), kFirstChapter, kLastChapter);
     watcher.readPersistent(in);
 }
 
 bool QmGameState::saveProgression()
 {
     std::lock_guard<std::mutex> lock(progressionMutex_);
-    if (progressionRejected_) {
+    if (progressionKeptAsIs_) {
         return false;
     }
     const std::string path = progressionPath();
     if (path.empty()) {
         return false;
     }
-    qmsave::Writer out;
-    out.uint32(chapterBits[0]);
-    out.uint32(chapterBits[1]);
-    out.int32(lastChapter);
-    watcher.writePersistent(out);
-    if (int error = writeFileAtomically(path, out.bytes()); error != 0) {
+    const std::vector<uint8_t> image = progressionImage();
+    const std::string_view content(reinterpret_cast<const char*>(image.data()), image.size());
+    if (int error = writeFileAtomically(path, content); error != 0) {
         qmLog("cannot write %s: %s", path.c_str(), std::strerror(error));
         return false;
     }
+    // A file damaged again later is kept again.
+    damagedProgressionKept_ = false;
     return true;
 }
 
@@ -117,8 +176,8 @@ bool QmGameState::resetProgression()
         chapterBits[0] |= 1u << kFirstChapter;
         watcher.clearPersistent();
         // The player asked for a fresh progression: it replaces even a file
-        // that was found damaged.
-        progressionRejected_ = false;
+        // that could not be read.
+        progressionKeptAsIs_ = false;
     }
     return saveProgression();
 }

@@ -227,7 +227,17 @@ void QmGameState::writeStateFile(const std::string& name)
         return;
     }
     const std::string path = folder + "/" + name;
+    if (int error = writeFileAtomically(path, stateBytes()); error != 0) {
+        qmLog("cannot write %s: %s", path.c_str(), std::strerror(error));
+    }
+}
+
+std::string QmGameState::stateBytes() const
+{
     qmsave::Writer out;
+    if (currentInterface == nullptr) {
+        return out.bytes();
+    }
     out.int32(musicRemastering ? 1 : 0);
     out.int32(qmsave::kInterfaceTag);
     currentInterface->writeState(out);
@@ -246,9 +256,7 @@ void QmGameState::writeStateFile(const std::string& name)
     } else {
         out.int32(0);
     }
-    if (int error = writeFileAtomically(path, out.bytes()); error != 0) {
-        qmLog("cannot write %s: %s", path.c_str(), std::strerror(error));
-    }
+    return out.bytes();
 }
 
 bool QmGameState::loadStateFromSlot(const std::string& name)
@@ -264,15 +272,23 @@ bool QmGameState::loadStateFromSlot(const std::string& name)
         qmLog("cannot open file %s", path.c_str());
         return false;
     }
+    return loadState(bytes.data(), bytes.size(), path);
+}
+
+bool QmGameState::loadState(const uint8_t* data, size_t size, const std::string& source)
+{
+    if (currentInterface == nullptr) {
+        return false;
+    }
     CQmInterface& interface = *currentInterface;
     QmSfxPlayer& player = startAudio();
-    qmsave::Reader check(bytes.data(), bytes.size());
+    qmsave::Reader check(data, size);
     if (!checkStateFile(check, interface.highResOnly, player)) {
-        qmLog("save state %s not loaded: %s", path.c_str(), check.error());
+        qmLog("save state %s not loaded: %s", source.c_str(), check.error());
         return false;
     }
 
-    qmsave::Reader in(bytes.data(), bytes.size());
+    qmsave::Reader in(data, size);
     gameStarted = true;
     sampleTablePart = kNoSampleTablePart;
     beginRunning();

@@ -265,23 +265,53 @@ void QmSfxPlayer::unloadAll()
     cache_.clear();
 }
 
-uint32_t QmSfxPlayer::lengthMilliseconds(const SfxSample& sample)
+namespace {
+
+// A sample's sound as the audio layer plays it: its frames and their rate.
+struct SoundFrames {
+    uint64_t count = 0;
+    uint64_t rate = 0;
+};
+
+SoundFrames soundFrames(const SfxSample& sample)
 {
     constexpr size_t kFmtBlockAlignOffset = 20;
     constexpr size_t kFmtBlockNeededSize = kFmtBlockAlignOffset + 2;
     const size_t fmt = findTag(sample.image, "fmt ", kFmtBlockNeededSize);
     const size_t data = findTag(sample.image, "data", kChunkHeaderSize);
     if (fmt == 0 || data == 0) {
-        return 0;
+        return {};
     }
     const uint64_t rate = readLittleEndian32(sample.image.data() + fmt + kFmtRateOffset);
     const uint64_t blockAlign = readLittleEndian16(sample.image.data() + fmt + kFmtBlockAlignOffset);
     const uint64_t available = sample.image.size() - data - kChunkHeaderSize;
     const uint64_t bytes = std::min<uint64_t>(readLittleEndian32(sample.image.data() + data + 4), available);
     if (rate == 0 || blockAlign == 0) {
+        return {};
+    }
+    return {bytes / blockAlign, rate};
+}
+
+constexpr uint64_t kMillisecondsPerSecond = 1000;
+
+} // namespace
+
+uint32_t QmSfxPlayer::endMilliseconds(const SfxSample& sample)
+{
+    const SoundFrames frames = soundFrames(sample);
+    if (frames.rate == 0) {
         return 0;
     }
-    return static_cast<uint32_t>(bytes / blockAlign * 1000 / rate);
+    return static_cast<uint32_t>((frames.count * kMillisecondsPerSecond + frames.rate - 1) / frames.rate);
+}
+
+uint32_t QmSfxPlayer::lastMilliseconds(const SfxSample& sample)
+{
+    const SoundFrames frames = soundFrames(sample);
+    if (frames.rate == 0 || frames.count == 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>((frames.count - 1) * kMillisecondsPerSecond / frames.rate);
 }
 
 void QmSfxPlayer::writeState(qmsave::Writer& out) const
@@ -348,14 +378,16 @@ bool QmSfxPlayer::checkState(qmsave::Reader& in) const
         }
         const uint32_t position = in.uint32();
         // A sample that is not there cannot be restored (its channel stays
-        // silent); one that is there must hold the position.
+        // silent); one that is there must hold the position. The audio layer
+        // reports whole milliseconds, so a sound in its last millisecond may
+        // report its end itself.
         const std::string sampleName(reinterpret_cast<const char*>(name), size_t(nameLength));
         SfxSample loaded;
         const SfxSample* sample = cachedSample(sampleName);
         if (sample == nullptr && (loadWgzSample(sampleName, loaded) || loadWgzSample(sampleName + "B", loaded))) {
             sample = &loaded;
         }
-        if (in.ok() && sample != nullptr && position >= lengthMilliseconds(*sample)) {
+        if (in.ok() && sample != nullptr && position > endMilliseconds(*sample)) {
             return in.fail("sample position past the end of its sound");
         }
     }
@@ -410,7 +442,9 @@ void QmSfxPlayer::readState(qmsave::Reader& in)
         if (active) {
             slot.player->play();
             slot.player->pause();
-            slot.player->setPosition(position);
+            // A position at the very end lies past the last frame the audio
+            // layer can be set to: the sound goes on from its last millisecond.
+            slot.player->setPosition(std::min(position, lastMilliseconds(*sample)));
         }
         slot.free = savedFree;
     }

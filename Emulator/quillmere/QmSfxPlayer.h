@@ -95,8 +95,12 @@ public:
     void writeState(qmsave::Writer& out) const;
     bool checkState(qmsave::Reader& in) const;
     void readState(qmsave::Reader& in);
-    // The length of a sample's sound in milliseconds (0 for no sound).
-    static uint32_t lengthMilliseconds(const SfxSample& sample);
+    // The end of a sample's sound in milliseconds, rounded up, so that no
+    // position the audio layer reports inside the sound lies beyond it; and
+    // the last whole millisecond inside the sound, the latest position a
+    // player can be set to (0 for no sound).
+    static uint32_t endMilliseconds(const SfxSample& sample);
+    static uint32_t lastMilliseconds(const SfxSample& sample);
 
     Qm_AudioMgr* manager() const { return manager_; }
     const SfxSlot& slot(int index) const { return slots_[size_t(index)]; }

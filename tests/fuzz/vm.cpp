@@ -5,6 +5,12 @@
 // (2 bytes), the key byte, the checkpoint byte, the render size byte, then the
 // bytecode, the palette bank and the polygons (the rest, also used as the
 // shared polygons).
+//
+// The data folder stays between inputs (only the part's files are written
+// again) and so does the game interface: each input resizes it to its render
+// size and restarts its VM with the engine's own reset, as a game start does.
+// The render size byte counts its low one bits: half the inputs render at
+// 320x200, a quarter at 480x300, and so on up to 1280x800.
 #include "CQmInterface.h"
 #include "FuzzDataFolder.h"
 #include "QmEngine.h"
@@ -32,9 +38,10 @@ const std::filesystem::path& dataRoot() { return fuzzDataFolder("vm"); }
 constexpr int kPart = 16001;
 // The heights that select each render size, 320x200 to 1280x800.
 constexpr int kRenderHeights[] = {200, 300, 480, 540, 600, 720, 800};
+constexpr int kRenderSizeCount = static_cast<int>(std::size(kRenderHeights));
 constexpr int kSchedulerCalls = 8;
 // Lower than the game's limit, so that a loop without a yield ends quickly.
-constexpr int64_t kFuzzWorkLimit = 10000;
+constexpr int64_t kFuzzWorkLimit = 2000;
 constexpr size_t kHeaderSize = 7;
 
 void prepareDataFolder()
@@ -53,6 +60,23 @@ void prepareDataFolder()
     for (int id = QmGameState::kFirstAmbience; id <= QmGameState::kLastAmbience; ++id) {
         qmdata::writeMusic(dataRoot(), "amb" + std::to_string(id), track);
     }
+}
+
+// Most inputs at the small sizes: the number of low one bits of the byte.
+int renderHeightFor(uint8_t byte)
+{
+    int index = 0;
+    while (index < kRenderSizeCount - 1 && (byte >> index & 1) != 0) {
+        ++index;
+    }
+    return kRenderHeights[index];
+}
+
+// The one game interface, kept between inputs.
+CQmInterfaceEx& gameInterface()
+{
+    static std::unique_ptr<CQmInterfaceEx> game = std::make_unique<CQmInterfaceEx>(kRenderHeights[0], kPart, 0, false);
+    return *game;
 }
 
 // The length of the next field: what is wanted, at most what is left.
@@ -96,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t paletteWanted = data[2] | data[3] << 8;
     uint8_t keys = data[4];
     uint8_t checkpoint = data[5];
-    int renderHeight = kRenderHeights[data[6] % std::size(kRenderHeights)];
+    int renderHeight = renderHeightFor(data[6]);
 
     size_t offset = kHeaderSize;
     size_t codeStart = offset;
@@ -113,18 +137,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qmdata::writeResource(dataRoot(), files.polygons, polygons);
     qmdata::writeSharedPolygons(dataRoot(), polygons);
 
-    // A game built afresh for every input, so that no input sees the state
-    // (pages, palettes, variables, requests) that an earlier one left.
     QmGameState& state = QmGameState::instance();
     for (int channel = 0; channel < kSoundChannelCount; ++channel) {
         state.soundRequests[channel] = SoundRequest{};
         state.soundRequests[channel].channel = channel;
     }
     state.musicId = -1;
-    auto game = std::make_unique<CQmInterfaceEx>(renderHeight, kPart, checkpoint, false);
-    QmEngine& engine = *game->engine;
+    // The game's own start: the interface at its render size (which sets up
+    // fresh pages and page roles) and the VM reset to the part. A short file
+    // fills its buffer only as far as it goes, so no earlier input's bytes
+    // may be left in the buffers.
+    CQmInterfaceEx& game = gameInterface();
+    const RenderSize renderSize = CQmInterface::renderSizeForHeight(renderHeight);
+    game.resize(renderSize.height, renderSize.width);
+    QmEngine& engine = *game.engine;
+    engine.code.fill(0);
+    engine.video->paletteBank.fill(0);
+    engine.video->partPolygons.fill(0);
+    engine.video->sharedPolygons.fill(0);
+    engine.reset(kPart, checkpoint);
+    engine.frameReady = 0;
     engine.threadWorkLimit = kFuzzWorkLimit;
-    currentInterface = game.get();
+    currentInterface = &game;
     for (int key = 0; key < kEngineKeyCount; ++key) {
         engineKeys[key].held = (keys >> key) & 1;
     }

@@ -319,6 +319,40 @@ TEST_F(GameStateTest, AfterADeathTheRememberedSlotIsLoadedWhenTheDeathIsOver)
     EXPECT_LT(traceIndex("load SAVE_03.DAT"), trace.size());
 }
 
+// The touch step keeps var 0x01 of the last two updates in the watcher's
+// block; while the pad runs left or right (touch modes 16 and 32), three
+// updates with the same var 0x01 clear the input.
+TEST_F(GameStateTest, TouchStepKeepsThePlayersLastPositionsAndStopsAPlayerRunningInPlace)
+{
+    struct Case {
+        const char* name;
+        uint32_t touchMode;
+        std::vector<int16_t> positions;
+        std::vector<int> held; // the right key after each update
+    };
+    const Case cases[] = {
+        {"running left in place", 16, {5, 5, 5, 6, 6, 6}, {1, 1, 0, 1, 1, 0}},
+        {"running right in place", 32, {5, 5, 5}, {1, 1, 0}},
+        {"running on", 32, {5, 6, 5, 6, 6}, {1, 1, 1, 1, 1}},
+        {"keys", 1, {5, 5, 5, 5}, {1, 1, 1, 1}},
+        {"walking", 8, {5, 5, 5}, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRunning();
+        for (size_t i = 0; i < c.positions.size(); ++i) {
+            state.touchMode = c.touchMode;
+            vm().vars[0x01] = c.positions[i];
+            engineKeys[kKeyRight].held = 1;
+            state.update();
+            EXPECT_EQ(engineKeys[kKeyRight].held, c.held[i]) << "update " << i;
+            EXPECT_EQ(state.watcher.field(QmProgressWatcher::kLastVar01), c.positions[i]);
+            EXPECT_EQ(state.watcher.field(QmProgressWatcher::kLastVar01Before), i > 0 ? c.positions[i - 1] : 0);
+        }
+        state.resetGame();
+    }
+}
+
 TEST_F(GameStateTest, OptionsApplyTheStoredWindowSizeAndFullScreen)
 {
     struct Case {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -243,7 +245,9 @@ TEST_F(ProgressWatcher, DeterminationAtTheHundredthDeathOnly)
         int deaths;
         bool raised;
     };
-    const Case cases[] = {{98, 1, false}, {98, 2, true}, {100, 1, false}, {150, 3, false}};
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    // The count stops at its largest value.
+    const Case cases[] = {{98, 1, false}, {98, 2, true}, {100, 1, false}, {150, 3, false}, {kMax - 1, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.startCount << ", " << c.deaths << " deaths");
         watcher.clearPersistent();
@@ -256,7 +260,7 @@ TEST_F(ProgressWatcher, DeterminationAtTheHundredthDeathOnly)
             engine.vars[0xE3] = 0;
             watcher.update();
         }
-        EXPECT_EQ(watcher.deathCount.load(), c.startCount + c.deaths);
+        EXPECT_EQ(watcher.deathCount.load(), int32_t(std::min<int64_t>(int64_t{c.startCount} + c.deaths, kMax)));
         EXPECT_EQ(watcher.achievement(W::kDetermination), c.raised);
     }
 }

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,26 @@ TEST_F(SaveStates, SavedLoadedAndSavedAgainIsByteIdenticalAndPlaysOnTheSame)
     run(4);
     EXPECT_EQ(snapshot(6), later);
     EXPECT_TRUE(log.empty());
+}
+
+// The save state in memory is the slot file's content, and a load from bytes
+// checks and applies it as a slot's load does.
+TEST_F(SaveStates, StateBytesAreTheSlotFileAndLoadFromMemory)
+{
+    run(3);
+    const Bytes saved = snapshot(3);
+    const std::string bytes = state.stateBytes();
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), saved);
+    run(2);
+    const Bytes running = snapshot();
+
+    EXPECT_FALSE(state.loadState(saved.data(), saved.size() - 1, "the cut copy"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("the cut copy"), std::string::npos) << log[0];
+    EXPECT_EQ(snapshot(), running);
+
+    ASSERT_TRUE(state.loadState(saved.data(), saved.size(), "the copy"));
+    EXPECT_EQ(snapshot(), saved);
 }
 
 TEST_F(SaveStates, BadFilesChangeNothing)
@@ -341,7 +362,8 @@ TEST_F(SaveStatesWithSound, PositionsPastTheEndAndMissingTracksNeverEndTheGame)
     const Bytes saved = pausedSnapshot(3);
     auto fields = *qmdata::saveStateFields(saved);
     Bytes bytes = saved;
-    qmdata::setFieldValue(bytes, qmdata::saveField(fields, "sfx.channel1.position"), 1000);
+    // The 1 s sample ends at 1000 ms: 1001 lies past it.
+    qmdata::setFieldValue(bytes, qmdata::saveField(fields, "sfx.channel1.position"), 1001);
     writeBytes(slotPath(5), bytes);
     EXPECT_FALSE(pausedLoad(5));
 
@@ -358,6 +380,188 @@ TEST_F(SaveStatesWithSound, PositionsPastTheEndAndMissingTracksNeverEndTheGame)
     EXPECT_TRUE(pausedLoad(5));
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(state.musicId, -1);
+}
+
+// A looped 44,100 Hz sample played at its own rate, with the audio rendered
+// in steps shorter than a millisecond, so that saves fall into every
+// millisecond of the sound, its last one included (where the audio layer may
+// report the sound's end). Every save loads, and the loaded run goes on as
+// the saved one did.
+TEST_F(SaveStates, EverySaveWithASoundPlayingLoadsAndPlaysOnTheSame)
+{
+    constexpr uint32_t kRate = 44100;
+    // Frames around whole milliseconds: 60 ms exactly, just above, at the
+    // half and just below 61 ms, 61 ms exactly.
+    const uint32_t lengths[] = {2646, 2650, 2668, 2669, 2689, 2690};
+    constexpr int kRenderedFrames = 41; // under one millisecond of audio
+    constexpr int kFrames = 70;         // more than one pass through the sound
+    constexpr int kFramesAfterLoading = 2;
+    constexpr uint8_t kFrequency44100 = 20; // 9943 Hz x 4.4352813
+    cocos2d::CCUserDefault::sharedUserDefault()->setBoolForKey("musicRemastering", true);
+    qmdata::BytecodeBuilder code;
+    code.playSound(kSoundId, kFrequency44100, 40, 1);
+    qmdata::BytecodeBuilder::Label loop = code.here();
+    code.addImmediate(0x10, 1);
+    code.updateDisplay(0xFF);
+    code.yield();
+    code.jump(loop);
+    qmdata::writePart(dir.path(), kPart, qmdata::PaletteBank{}, code.finish(), Bytes(64, 0));
+    std::vector<float> rendered(2 * kRenderedFrames);
+
+    for (uint32_t length : lengths) {
+        SCOPED_TRACE(testing::Message() << length << " frames");
+        std::vector<int16_t> tone(length);
+        for (uint32_t i = 0; i < length; ++i) {
+            tone[i] = int16_t(i % 100 * 100);
+        }
+        qmdata::writeSample(dir.path(), "file089", qmdata::SampleSet::Remastered, qmdata::wavFile(1, 16, kRate, tone));
+        // The smallest render size keeps each of the many saves small.
+        auto startSmall = [&] {
+            game = newGame();
+            game->resize(200, 320);
+        };
+        auto frame = [&] {
+            state.update();
+            FMOD_Standin_Render(state.audioManager->system(), rendered.data(), kRenderedFrames);
+        };
+        auto save = [&] {
+            state.pause();
+            Bytes bytes = snapshot(3);
+            state.resume();
+            return bytes;
+        };
+        // The game without its sounds: what the loaded run must show again.
+        auto gameBytes = [](const Bytes& saved) {
+            auto fields = *qmdata::saveStateFields(saved);
+            return Bytes(saved.begin(), saved.begin() + long(qmdata::saveField(fields, "sfx.tag").offset));
+        };
+        auto position = [](const Bytes& saved) {
+            auto fields = *qmdata::saveStateFields(saved);
+            return qmdata::fieldValue(saved, qmdata::saveField(fields, "sfx.channel1.position"));
+        };
+
+        startSmall();
+        std::vector<Bytes> saves;
+        for (int k = 0; k < kFrames + kFramesAfterLoading; ++k) {
+            saves.push_back(save());
+            frame();
+        }
+        // The audio layer rounds frames to whole milliseconds: the last ones
+        // report the truncated length of the sound or more.
+        const int64_t truncatedLength = int64_t(length) * 1000 / kRate;
+        int64_t latest = 0;
+        for (int k = 1; k < kFrames; ++k) {
+            SCOPED_TRACE(testing::Message() << "saved before frame " << k);
+            const int64_t saved = position(saves[size_t(k)]);
+            latest = std::max(latest, saved);
+            writeBytes(slotPath(5), saves[size_t(k)]);
+            startSmall();
+            log.clear();
+            state.pause();
+            ASSERT_TRUE(state.loadStateFromSlot(qmsave::slotFileName(5))) << (log.empty() ? "" : log.front());
+            state.resume();
+            // Restored where it was, or at its last millisecond.
+            EXPECT_LE(std::abs(position(save()) - saved), 1);
+            for (int after = 1; after <= kFramesAfterLoading; ++after) {
+                frame();
+                ASSERT_EQ(gameBytes(save()), gameBytes(saves[size_t(k + after)])) << after << " frames after loading";
+            }
+            EXPECT_TRUE(log.empty()) << log.front();
+        }
+        EXPECT_GE(latest, truncatedLength);
+    }
+}
+
+// A damaged progression file is kept aside once, read as far as it goes and
+// written anew at the next chapter; the run records its chapters and deaths,
+// and the next run reads them.
+TEST_F(SaveStates, ADamagedProgressionFileIsKeptAsideAndProgressGoesOn)
+{
+    const fs::path path = fs::path(folder) / "progression.dat";
+    const fs::path kept = fs::path(folder) / "progression.dat.bad";
+    qmdata::Progression sample;
+    sample.chapterBits = {0x2A, 0x8};
+    sample.lastChapter = 5;
+    sample.deathCount = 99;
+    sample.achievements[4] = 1;
+    const Bytes good = qmdata::progressionBytes(sample);
+    auto with = [&](int32_t lastChapter, int32_t deaths) {
+        qmdata::Progression p = sample;
+        p.lastChapter = lastChapter;
+        p.deathCount = deaths;
+        return qmdata::progressionBytes(p);
+    };
+    Bytes longer = good;
+    longer.insert(longer.end(), 100, 0xEE);
+    constexpr int32_t kMaxDeaths = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool damaged;
+        // What the read gives: a short file's missing bytes keep the reset
+        // record's (chapter bits 0x2, last chapter 1, no deaths).
+        std::array<uint32_t, 2> bits;
+        int32_t lastChapter;
+        int32_t deaths;
+        bool achievement4;
+    };
+    const Case cases[] = {
+        {"empty", {}, true, {0x2, 0}, 1, 0, false},
+        {"cut in the last chapter", Bytes(good.begin(), good.begin() + 10), true, {0x2A, 0x8}, 5, 0, false},
+        {"a byte short", Bytes(good.begin(), good.begin() + 45), true, {0x2A, 0x8}, 5, 99, true},
+        {"long", longer, true, {0x2A, 0x8}, 5, 99, true},
+        {"last chapter 0", with(0, 99), true, {0x2A, 0x8}, 1, 99, true},
+        {"last chapter 36", with(36, 99), true, {0x2A, 0x8}, 35, 99, true},
+        {"death count at its largest", with(5, kMaxDeaths), false, {0x2A, 0x8}, 5, kMaxDeaths, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.resetProgression();
+        fs::remove(kept);
+        writeBytes(path, c.file);
+        log.clear();
+        state.loadProgression();
+        EXPECT_EQ(state.chapterBits, c.bits);
+        EXPECT_EQ(state.lastChapter, c.lastChapter);
+        EXPECT_EQ(state.watcher.deathCount.load(), c.deaths);
+        EXPECT_EQ(state.watcher.achievement(4), c.achievement4);
+        // The chapter start reads it again: it is kept aside only once.
+        game = newGame();
+        EXPECT_EQ(log.size(), c.damaged ? 1u : 0u);
+        EXPECT_EQ(fs::exists(kept), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(readBytes(kept), c.file);
+        }
+
+        // The run: a chapter, a death, a later chapter.
+        game->reachChapter(7);
+        game->engine->vars[0xE3] = 1;
+        run(1);
+        game->engine->vars[0xE3] = 0;
+        run(1);
+        game->reachChapter(8);
+        const int32_t deaths = c.deaths == kMaxDeaths ? kMaxDeaths : c.deaths + 1;
+        auto written = qmdata::readProgression(readBytes(path));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->lastChapter, 8);
+        EXPECT_EQ(written->deathCount, deaths);
+
+        // The next run.
+        state.chapterBits = {0, 0};
+        state.lastChapter = 1;
+        state.watcher.clearPersistent();
+        log.clear();
+        state.loadProgression();
+        EXPECT_EQ(state.chapterBits[0], c.bits[0] | 0x2 | 1u << 7 | 1u << 8);
+        EXPECT_EQ(state.chapterBits[1], c.bits[1]);
+        EXPECT_EQ(state.lastChapter, 8);
+        EXPECT_EQ(state.watcher.deathCount.load(), deaths);
+        EXPECT_EQ(state.watcher.achievement(4), c.achievement4);
+        EXPECT_TRUE(log.empty());
+    }
+    state.resetProgression();
+    fs::remove(path);
+    fs::remove(kept);
 }
 
 TEST_F(SaveStates, MissingSlotOrNoGameDoesNothing)
@@ -467,44 +671,6 @@ TEST_F(ProgressionFile, AFreshInstallationKeepsTheDefaults)
     EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{0, 0}));
     EXPECT_EQ(state.lastChapter, 1);
     EXPECT_TRUE(log.empty());
-}
-
-TEST_F(ProgressionFile, ShortOrBadFilesChangeNothingAndAreNotOverwritten)
-{
-    const Bytes good = qmdata::progressionBytes(sample());
-    auto withChapter = [&](int32_t chapter) {
-        qmdata::Progression p = sample();
-        p.lastChapter = chapter;
-        return qmdata::progressionBytes(p);
-    };
-    const std::pair<const char*, Bytes> cases[] = {
-        {"empty", {}},
-        {"short", Bytes(good.begin(), good.begin() + 45)},
-        {"long",
-         [&] {
-             Bytes b = good;
-             b.push_back(0);
-             return b;
-         }()},
-        {"chapter 0", withChapter(0)},
-        {"chapter 36", withChapter(36)},
-        {"chapter -1", withChapter(-1)},
-    };
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        state.resetProgression();
-        state.chapterBits = {1, 0};
-        state.lastChapter = 2;
-        writeBytes(path, bytes);
-        log.clear();
-        state.loadProgression();
-        EXPECT_EQ(state.chapterBits, (std::array<uint32_t, 2>{1, 0}));
-        EXPECT_EQ(state.lastChapter, 2);
-        EXPECT_EQ(state.watcher.deathCount.load(), 0);
-        EXPECT_EQ(log.size(), 1u);
-        state.saveProgression();
-        EXPECT_EQ(readBytes(path), bytes);
-    }
 }
 
 TEST_F(ProgressionFile, ResetKeepsChapterOneAndClearsTheWatcher)

@@ -324,6 +324,27 @@ TEST_F(EmuSceneTest, TheBackKeyResumesOnlyAnOpenMenu)
     EXPECT_EQ(cursor, std::vector<std::string>{"hide"});
 }
 
+// Without its background picture the pause menu is built with nothing in it:
+// one log line, no child, and the scene still pauses, walks its (empty)
+// items and resumes.
+TEST_F(EmuSceneTest, WithoutItsBackgroundThePauseMenuAddsNothingAndStillWorks)
+{
+    fs::remove(resources / "ressources/backgrounds/qm_bg_pause_1280x1024.png");
+    TrackedScene* scene = playScene();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "cannot load the pause menu's background"), 1);
+    application.leaveGameMode();
+    scene->pause();
+    frame();
+    ASSERT_TRUE(scene->isMenuOpen());
+    press(kDownKey);
+    press(kUpKey);
+    EXPECT_EQ(scene->selectedIndex(), 0);
+    scene->keyBackClicked();
+    EXPECT_FALSE(scene->isMenuOpen());
+    EXPECT_TRUE(application.gameMode);
+}
+
 TEST_F(EmuSceneTest, HandlerCallsChangeTheSceneOnlyAtTheNextTick)
 {
     struct Case {

@@ -100,13 +100,11 @@ class EmuSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool installed = [] {
-            installOneShotScheduler();
-            installLayerCleanup();
-            return true;
-        }();
-        (void)installed;
         baseline = CCObject::liveObjectCount();
+        // The program's scheduler and layer clean-up, installed for each test:
+        // other screens' tests take them down again.
+        installOneShotScheduler();
+        installLayerCleanup();
         CCFileUtils::setResourcePath(resources.path().c_str());
         setLogSink([this](const std::string& line) { logLines.push_back(line); });
         CCLogSetSink([this](const std::string& line) { logLines.push_back(line); });
@@ -133,6 +131,8 @@ protected:
     void TearDown() override
     {
         CCDirector::sharedDirector()->purgeDirector();
+        CCScheduler::setSharedScheduler(nullptr);
+        CCLayer::setChildrenRemovalHook(nullptr);
         view.reset();
         setEmuSceneExits({});
         setEmuSceneHost(nullptr);

@@ -45,6 +45,9 @@ public:
         if (stepping) {
             ++stopsDuringStep;
         }
+        if (onStop) {
+            onStop();
+        }
     }
     void pause() override { ++workerEnds; }
     int setButtons(int port, uint32_t buttons) override
@@ -90,6 +93,8 @@ public:
     std::atomic<int> lastAllocationWidth{0};
     // Worker: called after each run with the run count.
     std::function<void(int)> onRun;
+    // Called by each stop, on whichever thread stops the game.
+    std::function<void()> onStop;
 
 private:
     EmulatorHost& host_;

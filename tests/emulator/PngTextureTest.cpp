@@ -1,6 +1,6 @@
 // loadPngTexture on PNG files of every colour type: the texture's size, its
 // format and texels, the zero padding to powers of two, and empty textures for
-// files that are not, or not wholly, PNGs.
+// files that are not, or not wholly, PNGs; every file given is closed.
 #include "GlTest.h"
 #include "PngFiles.h"
 #include "QmLog.h"
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,30 @@ TEST_F(PngTextureTest, FilesThatAreNotWholePngsGiveAnEmptyTexture)
     Texture missing;
     loadPngTexture(missing, nullptr);
     EXPECT_EQ(missing.name, 0u);
+}
+
+size_t openDescriptors()
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// The loader owns the file it is given: whether the picture loads or not, the
+// file is closed, so no descriptor is left behind however many are loaded.
+TEST_F(PngTextureTest, EveryFileGivenIsClosed)
+{
+    const std::vector<uint8_t> whole = qmtest::pngBytes({2, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(12, 9), {}, {}, {}});
+    const std::vector<uint8_t> files[] = {whole, std::vector<uint8_t>(whole.begin(), whole.begin() + 20), {'x'}};
+    setLogSink([](const std::string&) {});
+    const size_t before = openDescriptors();
+    for (int round = 0; round < 100; ++round) {
+        for (const std::vector<uint8_t>& bytes : files) {
+            Texture texture = load(bytes);
+            releaseTexture(texture);
+        }
+    }
+    setLogSink({});
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 } // namespace

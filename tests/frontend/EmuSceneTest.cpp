@@ -109,13 +109,11 @@ class EmuSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool installed = [] {
-            installOneShotScheduler();
-            installLayerCleanup();
-            return true;
-        }();
-        (void)installed;
         baseline = CCObject::liveObjectCount();
+        // The program's scheduler and layer clean-up, installed for each test:
+        // other screens' tests take them down again.
+        installOneShotScheduler();
+        installLayerCleanup();
         CCFileUtils::setResourcePath(resources.path().c_str());
         setLogSink([this](const std::string& line) { logLines.push_back(line); });
         CCLogSetSink([this](const std::string& line) { logLines.push_back(line); });
@@ -142,6 +140,8 @@ protected:
     void TearDown() override
     {
         CCDirector::sharedDirector()->purgeDirector();
+        CCScheduler::setSharedScheduler(nullptr);
+        CCLayer::setChildrenRemovalHook(nullptr);
         view.reset();
         setEmuSceneExits({});
         setEmuSceneHost(nullptr);
@@ -323,6 +323,27 @@ TEST_F(EmuSceneTest, TheBackKeyResumesOnlyAnOpenMenu)
     EXPECT_FALSE(scene->getIsVisible());
     EXPECT_TRUE(application.gameMode);
     EXPECT_EQ(cursor, std::vector<std::string>{"hide"});
+}
+
+// Without its background picture the pause menu is built with nothing in it:
+// one log line, no child, and the scene still pauses, walks its (empty)
+// items and resumes.
+TEST_F(EmuSceneTest, WithoutItsBackgroundThePauseMenuAddsNothingAndStillWorks)
+{
+    fs::remove(resources / "ressources/backgrounds/qm_bg_pause_1280x1024.png");
+    TrackedScene* scene = playScene();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "cannot load the pause menu's background"), 1);
+    application.leaveGameMode();
+    scene->pause();
+    frame();
+    ASSERT_TRUE(scene->isMenuOpen());
+    press(kDownKey);
+    press(kUpKey);
+    EXPECT_EQ(scene->selectedIndex(), 0);
+    scene->keyBackClicked();
+    EXPECT_FALSE(scene->isMenuOpen());
+    EXPECT_TRUE(application.gameMode);
 }
 
 TEST_F(EmuSceneTest, HandlerCallsChangeTheSceneOnlyAtTheNextTick)

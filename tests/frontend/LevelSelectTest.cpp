@@ -273,6 +273,30 @@ protected:
     int baseline = 0;
 };
 
+// Entering the screen chains to its base scene's entering, so what the
+// screen holds is told that the transition finished too.
+TEST_F(LevelSelectTest, EnteringChainsToTheBaseScenesEntering)
+{
+    struct EnterRecorder : CCNode {
+        void onEnterTransitionDidFinish() override
+        {
+            ++entered;
+            CCNode::onEnterTransitionDidFinish();
+        }
+        int entered = 0;
+    };
+    state().lastChapter = 9;
+    state().chapterBits = bitsOf({9});
+    QMSelectMode* select = QMSelectMode::node();
+    ASSERT_NE(select, nullptr);
+    auto* recorder = new EnterRecorder;
+    recorder->autorelease();
+    select->addChild(recorder);
+    changeScene(select, true);
+    frames(1, 0);
+    EXPECT_EQ(recorder->entered, 1);
+}
+
 TEST_F(LevelSelectTest, PictureNamesAreEnglishWhileTitlesAreInTheMenuLanguage)
 {
     struct Case {

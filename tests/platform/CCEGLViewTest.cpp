@@ -322,6 +322,18 @@ TEST_F(ViewTest, SetCursorPosTakesScenePointsWithYUp)
     EXPECT_EQ(cursor.y, 50 + 580);
 }
 
+TEST_F(ViewTest, CenteringWithoutAWindowDoesNothing)
+{
+    madeView = true;
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    ASSERT_EQ(view->getHWnd(), nullptr);
+    const size_t calls = script->calls.size();
+    SetLastError(ERROR_SUCCESS);
+    view->centerWindow();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "no call on a window that does not exist";
+    EXPECT_THAT(callsSince(calls), IsEmpty());
+}
+
 TEST_F(ViewTest, CenterWindowPlacesTheWindowInTheMiddleOfTheDesktop)
 {
     CCEGLView* view = makeView(800, 600);
@@ -429,6 +441,17 @@ TEST_F(ViewTest, KeysAndCharactersReachTheKeypadAndTextInput)
     SendMessageW(view->getHWnd(), WM_CHAR, 0xD83D, 1); // U+1F600 as a surrogate pair
     SendMessageW(view->getHWnd(), WM_CHAR, 0xDE00, 1);
     EXPECT_THAT(parts.log, ElementsAre("text \xF0\x9F\x98\x80"));
+
+    // A first half followed by an ordinary character is dropped: the next
+    // lone second half pairs with nothing and inserts nothing.
+    const std::pair<WPARAM, std::string> ordinary[] = {{'a', "text a"}, {0xE9, "text \xC3\xA9"}};
+    for (const auto& [character, expected] : ordinary) {
+        parts.log.clear();
+        SendMessageW(view->getHWnd(), WM_CHAR, 0xD83D, 1);
+        SendMessageW(view->getHWnd(), WM_CHAR, character, 1);
+        SendMessageW(view->getHWnd(), WM_CHAR, 0xDE00, 1);
+        EXPECT_THAT(parts.log, ElementsAre(expected));
+    }
 }
 
 class ForegroundApplication : public CCApplication {

@@ -28,8 +28,27 @@ MSG keyDown(WPARAM key)
 
 class ProgramShellPartsTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetSettings(); }
-    void TearDown() override { resetSettings(); }
+    void SetUp() override
+    {
+        resetSettings();
+        releaseMenuKeys();
+    }
+    void TearDown() override
+    {
+        releaseMenuKeys();
+        resetSettings();
+    }
+    // The menu key table is the process's: a key another test (or an earlier
+    // repeat of this one) left down would swallow this test's key-down.
+    static void releaseMenuKeys()
+    {
+        MSG message{};
+        message.message = WM_KEYUP;
+        for (int code = 0; code < KeyHandlerTable::kKeyCount; ++code) {
+            message.wParam = static_cast<WPARAM>(code);
+            keyHandlerTable().handleMessage(message, false);
+        }
+    }
     static void resetSettings()
     {
         cocos2d::CCUserDefault::sharedUserDefault();

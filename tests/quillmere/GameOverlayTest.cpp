@@ -260,6 +260,14 @@ TEST_F(GameOverlay, TheControlsOverlayFadesTo035InSteps)
     EXPECT_GT(state.overlayOpacity, 0.33f);
 }
 
+TEST_F(GameOverlay, TheControlsOverlayFollowsTheWindowsCurrentSize)
+{
+    host.winSize = {1024.0f, 600.0f};
+    state.drawControlsOverlay();
+    EXPECT_EQ(state.windowWidth, 1024.0f);
+    EXPECT_EQ(state.windowHeight, 600.0f);
+}
+
 class GameKeys : public ::testing::Test {
 protected:
     void SetUp() override
@@ -316,6 +324,28 @@ TEST_F(GameKeys, ActionAndRightSetTheirFlagsAndClearingReleasesAllSix)
     currentInterface = nullptr;
     state.keyDown(2);
     EXPECT_TRUE(held().empty());
+}
+
+// The intro part's first touch shows its tip: what was held is let go.
+TEST_F(GameKeys, TheIntrosFirstTouchClearsTheInput)
+{
+    FixedClock clock;
+    setGameClock(&clock);
+    interface->engine->currentPart = 16001;
+    state.introTipShown = false;
+    state.keyDown(1);
+    state.keyDown(4);
+    QmTouchPoint point;
+    point.phase = 1;
+    state.touches[3] = point;
+    uint32_t bits = 0;
+    state.touchToInput(bits);
+    EXPECT_TRUE(held().empty());
+    EXPECT_TRUE(state.touches.empty());
+    EXPECT_TRUE(state.introTipShown);
+    EXPECT_EQ(bits, 0u);
+    state.introTipShown = false;
+    setGameClock(nullptr);
 }
 
 class PauseCountingHost : public QmNullHostServices {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -225,6 +226,41 @@ TEST_F(GameStateTest, ChapterStartUsesTheChaptersEntryAndAsksForFourBlankFrames)
     EXPECT_EQ(vm().vars[QmEngine::kVarMusicRemastered], 1);
     EXPECT_TRUE(state.gameStarted);
     EXPECT_EQ(host.blankFrames, 4);
+}
+
+TEST_F(GameStateTest, AChapterStartPutsTheOverlayOpacityAndTheVolumeBackToOne)
+{
+    startRunning();
+    state.overlayOpacity = 0.35f;
+    state.volume = 0.2f;
+    state.startAt(16002, 0, 1);
+    EXPECT_EQ(state.overlayOpacity, 1.0f);
+    EXPECT_EQ(state.volume, 1.0f);
+}
+
+// Ending a game leaves no sound and no game behind: the music player is
+// destroyed with its track, the interface with its VM.
+TEST_F(GameStateTest, EndingAGameDestroysTheMusicPlayerAndTheInterface)
+{
+    qmdata::writeMusic(dir.path(), "Intro_Brightwell", qmdata::oggFile(1, 44100, std::vector<float>(44100, 0.1f)));
+    startRunning();
+    state.musicRemastering = true;
+    state.requestMusic(7);
+    ASSERT_NE(musicPlayer, nullptr);
+    ASSERT_TRUE(musicPlayer->isPlaying());
+    Qm_AudioMgr* manager = Qm_AudioMgr::instance();
+    const int playersWithMusic = manager->playerCount();
+
+    state.resetGame();
+    EXPECT_EQ(musicPlayer, nullptr);
+    EXPECT_EQ(manager->playerCount(), playersWithMusic - 1);
+    EXPECT_EQ(state.musicId, -1);
+    EXPECT_EQ(currentInterface, nullptr);
+    EXPECT_EQ(state.gameInterface, nullptr);
+    EXPECT_FALSE(state.gameStarted);
+    std::vector<float> mix(2 * 4410);
+    ASSERT_EQ(FMOD_Standin_Render(manager->system(), mix.data(), 4410), FMOD_OK);
+    EXPECT_EQ(*std::max_element(mix.begin(), mix.end()), 0.0f) << "a sound goes on after the game ended";
 }
 
 TEST_F(GameStateTest, ReturnFromTheSettingsScreenKeepsTheRunningGame)

@@ -220,6 +220,83 @@ TEST_F(ProgressWatcher, DeathTriggersSelectTipsAndClearWhenTheDeathEnds)
     }
 }
 
+// Each rule of part 16004, played in part 16004 and again with the same
+// variables in part 16005: only the first acts.
+TEST_F(ProgressWatcher, ThePart16004RulesActOnlyInPart16004)
+{
+    using Vars = std::vector<std::pair<uint8_t, int16_t>>;
+    struct Rule {
+        const char* name;
+        std::vector<Vars> steps;
+        int achievement; // -1: the rule sets a field
+        W::Field field;
+        int32_t value;
+    };
+    const Rule rules[] = {
+        {"touch steering", {{{0x67, 237}, {0x18, -100}}}, -1, W::kTouchSteering, 1},
+        {"lift", {{{0x67, 138}, {0x49, 21}}}, -1, W::kLiftState, 1},
+        {"warrior", {{{0xC1, 0x4}}}, W::kWarrior, W::kDeathState, 0},
+        {"cowboy", {{{0x67, 109}, {0x78, 255}}, {}, {{0x88, -1}, {0x89, -1}}}, W::kCowboy, W::kDeathState, 0},
+        {"escape water", {{{0x67, 135}, {0xAF, 170}}, {{0xAF, 88}}}, W::kEscapeWater, W::kDeathState, 0},
+        {"jump tip", {{{0x67, 40}, {0xE3, 1}}}, -1, W::kPart16004Trigger, 1},
+        {"steering tip", {{{0x67, 237}, {0x18, -100}}, {}, {{0xE3, 1}}}, -1, W::kSteeringTrigger, 1},
+    };
+    for (const Rule& rule : rules) {
+        for (uint16_t part : {16004, 16005}) {
+            SCOPED_TRACE(testing::Message() << rule.name << " in part " << part);
+            watcher.clearSession();
+            watcher.clearPersistent();
+            engine.vars.fill(0);
+            engine.currentPart = part;
+            for (const Vars& step : rule.steps) {
+                for (auto [index, value] : step) {
+                    engine.vars[index] = value;
+                }
+                watcher.update();
+            }
+            const bool acts = part == 16004;
+            if (rule.achievement >= 0) {
+                EXPECT_EQ(watcher.achievement(rule.achievement), acts);
+            } else {
+                EXPECT_EQ(watcher.field(rule.field), acts ? rule.value : 0);
+            }
+        }
+    }
+}
+
+// The update in which var 0xE3 goes back to 0 clears all eight death
+// triggers, whatever the death would have chosen, and changes nothing else.
+TEST_F(ProgressWatcher, TheEndOfADeathClearsEveryDeathTriggerAndNothingElse)
+{
+    const W::Field triggers[] = {W::kFirstTrapTrigger, W::kZone6Trigger,      W::kClimbTrigger,
+                                 W::kPoolTrigger,      W::kSteeringTrigger,   W::kPart16004Trigger,
+                                 W::kArmedTrigger,     W::kUnarmedTrigger};
+    engine.currentPart = 16002;
+    engine.vars[0x67] = 6; // a zone-6 death, were var 0xE3 1
+    for (int word = 0; word < W::kSessionWords; ++word) {
+        watcher.setField(static_cast<W::Field>(word), 100 + word);
+    }
+    watcher.setField(W::kDeathState, W::kNoDeath);
+    watcher.setField(W::kPrevious67, 6);
+    watcher.setField(W::kPreviousE3, 1);
+    watcher.setField(W::kPreviousTouchSteering, watcher.field(W::kTouchSteering));
+    std::vector<int32_t> expected;
+    for (int word = 0; word < W::kSessionWords; ++word) {
+        expected.push_back(watcher.field(static_cast<W::Field>(word)));
+    }
+    for (W::Field trigger : triggers) {
+        expected[size_t(trigger)] = 0;
+    }
+    expected[size_t(W::kPreviousE3)] = 0;
+
+    watcher.update();
+    std::vector<int32_t> after;
+    for (int word = 0; word < W::kSessionWords; ++word) {
+        after.push_back(watcher.field(static_cast<W::Field>(word)));
+    }
+    EXPECT_EQ(after, expected);
+}
+
 TEST_F(ProgressWatcher, DeathCountsOnceAndLastsUntilTheVariableClears)
 {
     engine.currentPart = 16002;

@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,7 @@ TEST_F(SaveStates, BadFilesChangeNothing)
         {"cut before the music", truncated(good.size() - 4)},
         {"a byte too many", [](Bytes& bytes) { bytes.push_back(0); }},
         {"remaster flag", with("remastered", 2)},
+        {"remaster flag below", with("remastered", 0xFFFFFFFF)},
         {"render size", with("interface.width", 1000)},
         {"render height", with("interface.height", 0)},
         {"chapter", with("interface.currentChapter", 36)},
@@ -570,6 +572,27 @@ TEST_F(SaveStates, MissingSlotOrNoGameDoesNothing)
     state.gameStarted = false;
     state.saveStateToSlot(7);
     EXPECT_FALSE(fs::exists(slotPath(7)));
+}
+
+TEST_F(SaveStates, ASlotOutsideTheTenWritesNothingAndSaysSo)
+{
+    run(1);
+    auto files = [this] {
+        std::vector<fs::path> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<fs::path> before = files();
+    for (int slot : {-1, qmsave::kSlotCount}) {
+        SCOPED_TRACE(slot);
+        log.clear();
+        state.saveStateToSlot(slot);
+        EXPECT_EQ(log, std::vector<std::string>{"save slot " + std::to_string(slot) + " does not exist"});
+    }
+    EXPECT_EQ(files(), before) << "no slot file, not even a temporary one";
 }
 
 // A write that fails (here: the file size limit) keeps the old slot file.

@@ -1,8 +1,9 @@
 // The sample player: cached samples and their files, the rate each is played
 // at (heard through the loopback), cutting or keeping a channel's sound, the
-// 28 slots, and the files it refuses.
+// 28 slots, the files it refuses, and its block of a save state.
 #include "SoundFixture.h"
 
+#include "QmSaveState.h"
 #include "audio/AudioPlayer.h"
 #include "qmdata/QmDataFiles.h"
 
@@ -263,6 +264,70 @@ TEST_F(SfxPlayer, UnloadingDropsTheSampleButNotTheSoundThatPlaysIt)
     EXPECT_NEAR(pitch(render(22050)), 500.0, 4.0);
     player.playSample("file088", 0, 44100.0f, 1.0f, false, true, 88);
     EXPECT_FALSE(player.slot(0).free) << "an uncached name plays nothing and cuts nothing";
+}
+
+// The sample player's block of a save, written while paused, read into a
+// fresh player as a load does once the tables are rebuilt.
+class SfxPlayerStates : public SoundTest {
+protected:
+    SfxPlayerStates()
+    {
+        writeSample("gone", toneWav(300.0, 44100, 1.0));
+        writeSample("kept", toneWav(600.0, 44100, 1.0));
+        player.cacheSample("gone");
+        player.cacheSample("kept");
+        player.playSample("gone", 0, 44100.0f, 0.5f, true, true, 8);
+        player.playSample("kept", 2, 44100.0f, 0.75f, true, true, 9);
+        render(4410);
+        state.audioManager->pauseEvery();
+        saved = block(player);
+    }
+
+    static std::string block(const QmSfxPlayer& from)
+    {
+        qmsave::Writer out;
+        from.writeState(out);
+        return out.bytes();
+    }
+
+    static void read(QmSfxPlayer& into, const std::string& bytes)
+    {
+        qmsave::Reader in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(into.checkState(in));
+        qmsave::Reader again(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        into.readState(again);
+        EXPECT_TRUE(again.ok());
+        EXPECT_EQ(again.remaining(), 0u);
+    }
+
+    std::string saved;
+};
+
+TEST_F(SfxPlayerStates, ALoadedSlotKeepsItsSampleSoTheNextSaveIsTheSame)
+{
+    QmSfxPlayer loaded;
+    loaded.cacheSample("gone");
+    loaded.cacheSample("kept");
+    read(loaded, saved);
+    EXPECT_EQ(block(loaded), saved);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SfxPlayerStates, AMissingSampleLeavesItsChannelSilentAndLoadsTheOthers)
+{
+    QmSfxPlayer loaded;
+    loaded.cacheSample("kept");
+    read(loaded, saved);
+    EXPECT_EQ(loaded.binding(0), QmSfxPlayer::kUnbound);
+    ASSERT_EQ(loaded.binding(2), 1);
+    const SfxSlot& slot = loaded.slot(1);
+    EXPECT_EQ(slot.sampleName, "kept");
+    ASSERT_TRUE(slot.player);
+    EXPECT_TRUE(slot.player->isPaused());
+    EXPECT_EQ(slot.player->volume(), 0.75f);
+    EXPECT_TRUE(loaded.slot(0).free);
+    EXPECT_FALSE(loaded.slot(0).player);
+    EXPECT_EQ(log, (std::vector<std::string>{"sample gone of the save state is not there; its channel stays silent"}));
 }
 
 } // namespace

@@ -52,6 +52,24 @@ TEST_F(SoundSelection, ClassicSoundsPlayTheirOwnSampleAtTheRequestedFrequency)
     EXPECT_EQ(request(2).command, kSoundNone);
 }
 
+// The last classic id keeps its requested frequency; the first id past it is a
+// variant played at the sample rate.
+TEST_F(SoundSelection, OnlyIdsAboveTheLastClassicIdAreVariants)
+{
+    state.musicRemastering = false;
+    const int32_t last = QmGameState::kLastClassicSampleId;
+    state.commonSamples[last] = "last classic";
+    state.commonSamples[last + 1] = "first variant";
+    const std::pair<int32_t, bool> cases[] = {{last, false}, {last + 1, true}};
+    for (const auto& [id, variant] : cases) {
+        SCOPED_TRACE(id);
+        state.requestSound(id, 1.0f, 9000.0f, false, 0);
+        ASSERT_EQ(request(0).command, kSoundPlay);
+        EXPECT_EQ(request(0).variant, variant ? 1 : 0);
+        EXPECT_EQ(request(0).frequency, variant ? 44100.0f : 9000.0f);
+    }
+}
+
 struct VariantCase {
     int32_t id;
     int32_t ambience;

@@ -324,7 +324,6 @@ TEST_F(ViewTest, SetCursorPosTakesScenePointsWithYUp)
 
 TEST_F(ViewTest, CenteringWithoutAWindowDoesNothing)
 {
-    madeView = true;
     CCEGLView* view = CCEGLView::sharedOpenGLView();
     ASSERT_EQ(view->getHWnd(), nullptr);
     const size_t calls = script->calls.size();

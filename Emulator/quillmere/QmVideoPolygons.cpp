@@ -130,55 +130,80 @@ constexpr size_t kLibrarySpan = 512;
     std::memcpy(pixels, source, count);
 }
 
+// The new value of one Word of a span at offset `at`.
+template <FillMode kMode, typename Word>
+[[gnu::always_inline]] inline Word wordValue(const uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                             size_t at)
+{
+    if constexpr (kMode == FillMode::Plain) {
+        (void)pixels;
+        (void)source;
+        (void)at;
+        return colour.as<Word>();
+    } else if constexpr (kMode == FillMode::Translucent) {
+        (void)source;
+        (void)colour;
+        const Word bit = static_cast<Word>(SpanColour(kTranslucentBit).as<Word>());
+        return static_cast<Word>(loadWord<Word>(pixels + at) | bit);
+    } else {
+        (void)pixels;
+        (void)colour;
+        return loadWord<Word>(source + at);
+    }
+}
+
 // Sets the pixels of one Word of a span at offset `at`.
 template <FillMode kMode, typename Word>
 [[gnu::always_inline]] inline void fillWord(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
                                             size_t at)
 {
-    if constexpr (kMode == FillMode::Plain) {
-        (void)source;
-        storeWord(pixels + at, colour.as<Word>());
-    } else if constexpr (kMode == FillMode::Translucent) {
-        (void)source;
-        (void)colour;
-        const Word bit = static_cast<Word>(SpanColour(kTranslucentBit).as<Word>());
-        storeWord(pixels + at, static_cast<Word>(loadWord<Word>(pixels + at) | bit));
-    } else {
-        (void)colour;
-        storeWord(pixels + at, loadWord<Word>(source + at));
-    }
+    storeWord(pixels + at, wordValue<kMode, Word>(pixels, source, colour, at));
 }
 
-// A span of one to two Words: one Word at each end (they may overlap).
+// A span of one to two Words: one Word at each end (they may overlap). Both
+// are read before either is stored: a translucent end read back through the
+// store that overlaps it would wait for that store to complete.
 template <FillMode kMode, typename Word>
 [[gnu::always_inline]] inline void fillEnds(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
                                             size_t count)
 {
-    fillWord<kMode, Word>(pixels, source, colour, 0);
-    fillWord<kMode, Word>(pixels, source, colour, count - sizeof(Word));
+    const Word head = wordValue<kMode, Word>(pixels, source, colour, 0);
+    const Word tail = wordValue<kMode, Word>(pixels, source, colour, count - sizeof(Word));
+    storeWord(pixels, head);
+    storeWord(pixels + count - sizeof(Word), tail);
 }
 
 // count (at least 1) pixels from pixels on; source is the same place on page
-// 0 (only read when revealing).
+// 0 (only read when revealing). The span's last two Blocks are read before
+// its body is written (see fillEnds) and stored after it.
 template <FillMode kMode>
 [[gnu::always_inline]] inline void fillSpan(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
                                             size_t count)
 {
     constexpr size_t kBlock = sizeof(Block);
     if (count > 2 * kBlock) {
-        if (count > 4 * kBlock) {
-            if constexpr (kMode == FillMode::Plain) {
-                if (count >= kLibrarySpan) {
-                    fillBlock(pixels, colour.byte, count);
-                    return;
-                }
-            } else if constexpr (kMode == FillMode::Reveal) {
-                if (count >= kLibrarySpan) {
-                    copyBlock(pixels, source, count);
-                    return;
-                }
+        if constexpr (kMode == FillMode::Plain) {
+            if (count >= kLibrarySpan) {
+                fillBlock(pixels, colour.byte, count);
+                return;
             }
-            for (size_t i = 0; i < count - 2 * kBlock; i += 2 * kBlock) {
+        } else if constexpr (kMode == FillMode::Reveal) {
+            if (count >= kLibrarySpan) {
+                copyBlock(pixels, source, count);
+                return;
+            }
+        }
+        const Block nearEnd = wordValue<kMode, Block>(pixels, source, colour, count - 2 * kBlock);
+        const Block end = wordValue<kMode, Block>(pixels, source, colour, count - kBlock);
+        if (count > 4 * kBlock) {
+            size_t i = 0;
+            for (; i + 4 * kBlock < count - 2 * kBlock; i += 4 * kBlock) {
+                fillWord<kMode, Block>(pixels, source, colour, i);
+                fillWord<kMode, Block>(pixels, source, colour, i + kBlock);
+                fillWord<kMode, Block>(pixels, source, colour, i + 2 * kBlock);
+                fillWord<kMode, Block>(pixels, source, colour, i + 3 * kBlock);
+            }
+            for (; i < count - 2 * kBlock; i += 2 * kBlock) {
                 fillWord<kMode, Block>(pixels, source, colour, i);
                 fillWord<kMode, Block>(pixels, source, colour, i + kBlock);
             }
@@ -186,8 +211,8 @@ template <FillMode kMode>
             fillWord<kMode, Block>(pixels, source, colour, 0);
             fillWord<kMode, Block>(pixels, source, colour, kBlock);
         }
-        fillWord<kMode, Block>(pixels, source, colour, count - 2 * kBlock);
-        fillWord<kMode, Block>(pixels, source, colour, count - kBlock);
+        storeWord(pixels + count - 2 * kBlock, nearEnd);
+        storeWord(pixels + count - kBlock, end);
     } else if (count >= kBlock) {
         fillEnds<kMode, Block>(pixels, source, colour, count);
     } else if (count >= sizeof(uint64_t)) {

@@ -150,15 +150,14 @@ void CCApplication::runTurn()
         }
         return;
     }
-    SDL_Event event{};
-    const bool joystickEvent = shellParts().pollSdlEvent(event);
-    if (joystickEvent && routeJoystickEvent(event)) {
+    joystickEventSeen_ = false;
+    if (routeJoystickEvent()) {
         return;
     }
     applyModeSwitch();
     // A turn that found nothing to do waits for what can come next; one that
     // took a joystick event looks for the next at once.
-    if (!draw() && !joystickEvent) {
+    if (!draw() && !joystickEventSeen_) {
         waitForWork();
     }
 }
@@ -201,9 +200,14 @@ bool CCApplication::routeMessage(MSG& message)
     return false;
 }
 
-bool CCApplication::routeJoystickEvent(const SDL_Event& event)
+bool CCApplication::routeJoystickEvent()
 {
     ShellParts& parts = shellParts();
+    SDL_Event event{};
+    if (!parts.pollSdlEvent(event)) {
+        return false;
+    }
+    joystickEventSeen_ = true;
     if (gameMode) {
         parts.dispatchJoystickEvent(event, true);
         return true;

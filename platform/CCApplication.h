@@ -18,8 +18,6 @@
 
 #include <cstdint>
 
-union SDL_Event;
-
 class CCApplication {
 public:
     // Seconds between zero mouse moves: one is injected once more than this
@@ -86,7 +84,7 @@ private:
     // capture, or WM_QUIT).
     bool routeMessage(MSG& message);
     // True when the event ends the turn.
-    bool routeJoystickEvent(const SDL_Event& event);
+    bool routeJoystickEvent();
     void applyModeSwitch();
     // True when a game or director frame was drawn.
     bool draw();
@@ -101,5 +99,7 @@ private:
     bool sleepGuardStarted_ = false;
     int64_t sleepGuardStamp_ = 0;
     int exitCode_ = 0;
+    // The current turn took a joystick event.
+    bool joystickEventSeen_ = false;
     LoopStatistics statistics_;
 };

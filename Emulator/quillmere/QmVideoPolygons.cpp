@@ -173,37 +173,69 @@ template <FillMode kMode, typename Word>
     storeWord(pixels + count - sizeof(Word), tail);
 }
 
+// A translucent span of more than two Blocks, in 32-byte words (AVX2 stores
+// where the machine has them; the library's memset uses them too, a version
+// of this function is chosen when the program loads): its last two words are
+// read before the body is written (see fillEnds) and stored after it.
+__attribute__((target_clones("avx2", "default"))) void orLongSpan(uint8_t* pixels, size_t count)
+{
+    using Wide = uint8_t __attribute__((vector_size(32)));
+    constexpr size_t kWide = sizeof(Wide);
+    const Wide bit = Wide{} + kTranslucentBit;
+    Wide head;
+    Wide tail;
+    if (count <= 2 * kWide) {
+        std::memcpy(&head, pixels, kWide);
+        std::memcpy(&tail, pixels + count - kWide, kWide);
+        head |= bit;
+        tail |= bit;
+        std::memcpy(pixels, &head, kWide);
+        std::memcpy(pixels + count - kWide, &tail, kWide);
+        return;
+    }
+    std::memcpy(&head, pixels + count - 2 * kWide, kWide);
+    std::memcpy(&tail, pixels + count - kWide, kWide);
+    head |= bit;
+    tail |= bit;
+    for (size_t i = 0; i < count - 2 * kWide; i += 2 * kWide) {
+        Wide first;
+        Wide second;
+        std::memcpy(&first, pixels + i, kWide);
+        std::memcpy(&second, pixels + i + kWide, kWide);
+        first |= bit;
+        second |= bit;
+        std::memcpy(pixels + i, &first, kWide);
+        std::memcpy(pixels + i + kWide, &second, kWide);
+    }
+    std::memcpy(pixels + count - 2 * kWide, &head, kWide);
+    std::memcpy(pixels + count - kWide, &tail, kWide);
+}
+
 // count (at least 1) pixels from pixels on; source is the same place on page
-// 0 (only read when revealing). The span's last two Blocks are read before
-// its body is written (see fillEnds) and stored after it.
+// 0 (only read when revealing).
 template <FillMode kMode>
 [[gnu::always_inline]] inline void fillSpan(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
                                             size_t count)
 {
     constexpr size_t kBlock = sizeof(Block);
     if (count > 2 * kBlock) {
-        if constexpr (kMode == FillMode::Plain) {
-            if (count >= kLibrarySpan) {
-                fillBlock(pixels, colour.byte, count);
-                return;
-            }
-        } else if constexpr (kMode == FillMode::Reveal) {
-            if (count >= kLibrarySpan) {
-                copyBlock(pixels, source, count);
-                return;
-            }
+        if constexpr (kMode == FillMode::Translucent) {
+            orLongSpan(pixels, count);
+            return;
         }
-        const Block nearEnd = wordValue<kMode, Block>(pixels, source, colour, count - 2 * kBlock);
-        const Block end = wordValue<kMode, Block>(pixels, source, colour, count - kBlock);
         if (count > 4 * kBlock) {
-            size_t i = 0;
-            for (; i + 4 * kBlock < count - 2 * kBlock; i += 4 * kBlock) {
-                fillWord<kMode, Block>(pixels, source, colour, i);
-                fillWord<kMode, Block>(pixels, source, colour, i + kBlock);
-                fillWord<kMode, Block>(pixels, source, colour, i + 2 * kBlock);
-                fillWord<kMode, Block>(pixels, source, colour, i + 3 * kBlock);
+            if constexpr (kMode == FillMode::Plain) {
+                if (count >= kLibrarySpan) {
+                    fillBlock(pixels, colour.byte, count);
+                    return;
+                }
+            } else if constexpr (kMode == FillMode::Reveal) {
+                if (count >= kLibrarySpan) {
+                    copyBlock(pixels, source, count);
+                    return;
+                }
             }
-            for (; i < count - 2 * kBlock; i += 2 * kBlock) {
+            for (size_t i = 0; i < count - 2 * kBlock; i += 2 * kBlock) {
                 fillWord<kMode, Block>(pixels, source, colour, i);
                 fillWord<kMode, Block>(pixels, source, colour, i + kBlock);
             }
@@ -211,8 +243,8 @@ template <FillMode kMode>
             fillWord<kMode, Block>(pixels, source, colour, 0);
             fillWord<kMode, Block>(pixels, source, colour, kBlock);
         }
-        storeWord(pixels + count - 2 * kBlock, nearEnd);
-        storeWord(pixels + count - kBlock, end);
+        fillWord<kMode, Block>(pixels, source, colour, count - 2 * kBlock);
+        fillWord<kMode, Block>(pixels, source, colour, count - kBlock);
     } else if (count >= kBlock) {
         fillEnds<kMode, Block>(pixels, source, colour, count);
     } else if (count >= sizeof(uint64_t)) {

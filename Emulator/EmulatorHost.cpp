@@ -51,7 +51,8 @@ EmulatorHost& EmulatorHost::instance()
     return host;
 }
 
-EmulatorHost::EmulatorHost() : launchWorker(launchThread)
+EmulatorHost::EmulatorHost()
+    : launchWorker(launchThread), frameReady_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
     initScreenMetrics(ScreenMetrics::kDesignWidth, ScreenMetrics::kDesignHeight);
     config.deviceKind = screenMetrics().deviceKind;
@@ -64,6 +65,7 @@ EmulatorHost::~EmulatorHost()
     // stopped here.
     claimStop();
     joinWorker();
+    CloseHandle(frameReady_);
 }
 
 void EmulatorHost::loadControlLayouts(TextureCache& cache)
@@ -361,6 +363,7 @@ bool EmulatorHost::presentNewestFrame(const FramePresenter& present)
     }
     buffer.consumed = true;
     shown = index;
+    presentedWrittenAt_ = buffer.writtenAt;
     if (buffer.pixels.empty()) {
         return false;
     }
@@ -455,20 +458,27 @@ void EmulatorHost::feedPorts(const uint8_t* frameData)
 
 void EmulatorHost::writeFrame()
 {
-    FrameBuffer& buffer = buffers[framesWritten.load() & 1];
-    std::lock_guard<std::mutex> lock(buffer.mutex);
-    buffer.width = game_->frameWidth(1);
-    buffer.height = game_->frameHeight(1);
-    if (blankFrames.load() > 0) {
-        std::fill(buffer.pixels.begin(), buffer.pixels.end(), 0);
-    } else if (!buffer.pixels.empty()) {
-        game_->copyFrame(buffer.pixels.data(), frameAllocationWidth_);
+    {
+        FrameBuffer& buffer = buffers[framesWritten.load() & 1];
+        std::lock_guard<std::mutex> lock(buffer.mutex);
+        buffer.width = game_->frameWidth(1);
+        buffer.height = game_->frameHeight(1);
+        if (blankFrames.load() > 0) {
+            std::fill(buffer.pixels.begin(), buffer.pixels.end(), 0);
+        } else if (!buffer.pixels.empty()) {
+            game_->copyFrame(buffer.pixels.data(), frameAllocationWidth_);
+        }
+        buffer.consumed = false;
+        buffer.writtenAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        // Counted before the lock is released: a presentation turn that saw
+        // this frame's pixels then also sees the count, and never picks the
+        // older buffer afterwards.
+        framesWritten.fetch_add(1);
     }
-    buffer.consumed = false;
-    // Counted before the lock is released: a presentation turn that saw this
-    // frame's pixels then also sees the count, and never picks the older
-    // buffer afterwards.
-    framesWritten.fetch_add(1);
+    // A main loop that waits for the next frame wakes now.
+    SetEvent(frameReady_);
 }
 
 void EmulatorHost::runDueCallback()

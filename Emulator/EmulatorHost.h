@@ -5,6 +5,7 @@
 #include "FrameBuffer.h"
 #include "HostInput.h"
 #include "OverlayImage.h"
+#include "windows.h"
 
 #include <array>
 #include <atomic>
@@ -187,6 +188,11 @@ public:
     std::atomic<int32_t> framesWritten{0};
     // The buffer presented last.
     int32_t shown = 0;
+    // An auto-reset event set after every frame the worker writes: the main
+    // loop waits for it in game mode.
+    HANDLE frameReadyEvent() const { return frameReady_; }
+    // When the frame presented last was written (monotonic nanoseconds).
+    int64_t presentedWrittenAt() const { return presentedWrittenAt_; }
 
     // The start request (recursive: the handler's start, called from
     // `resetSession`, reads the parameters again).
@@ -224,6 +230,8 @@ private:
     static void leaveGameMode();
 
     bool render_ = true;
+    int64_t presentedWrittenAt_ = 0;
+    HANDLE frameReady_ = nullptr;
     bool controlLayoutsLoaded_ = false;
     int32_t frameAllocationWidth_ = 0;
     std::thread worker_;

@@ -16,4 +16,7 @@ struct FrameBuffer {
     bool consumed = true;
     int32_t width = 0;
     int32_t height = 0;
+    // When the worker finished the copy (monotonic nanoseconds): how long a
+    // frame waited for the swap that shows it.
+    int64_t writtenAt = 0;
 };

@@ -45,6 +45,17 @@ constexpr ScanlineMask makeScanlineMask(bool dark)
     return mask;
 }
 
+// Rows of the frame texture cleared by one upload (128 kB at 2048 texels).
+constexpr int32_t kZeroBandRows = 16;
+
+// The attribute groups that game mode changes and gives back: the viewport,
+// the clear colour and blending, the enables (blending, depth and stencil
+// tests), the texture units' bindings and filters, the current colour and the
+// matrix mode; and on the client side the vertex arrays and pixel storage.
+constexpr GLbitfield kPushedAttributes = GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT |
+                                         GL_CURRENT_BIT | GL_TRANSFORM_BIT;
+constexpr GLbitfield kPushedClientAttributes = GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT;
+
 // Pending GL errors are dropped before drawing; bounded, so a lost context
 // that keeps reporting cannot hold the loop.
 constexpr int kMaxDroppedErrors = 32;
@@ -263,12 +274,20 @@ bool ScreenRenderer::initGL(EmulatorBase& game)
 
 void ScreenRenderer::allocateFrameTexture()
 {
-    size_t bytesPerPixel = framePixelType == GL_UNSIGNED_BYTE ? 4 : 2;
-    std::vector<uint8_t> zeros(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * bytesPerPixel);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frameTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(framePixelFormat), textureWidth, textureHeight, 0,
-                 framePixelFormat, framePixelType, zeros.data());
+                 framePixelFormat, framePixelType, nullptr);
+    // The texels around a frame are black, as linear filtering at the
+    // frame's edges reaches them: the texture is cleared a band of rows at a
+    // time rather than from a buffer of its whole size.
+    size_t bytesPerPixel = framePixelType == GL_UNSIGNED_BYTE ? 4 : 2;
+    int32_t bandRows = std::min(textureHeight, kZeroBandRows);
+    std::vector<uint8_t> zeros(static_cast<size_t>(textureWidth) * static_cast<size_t>(bandRows) * bytesPerPixel);
+    for (int32_t row = 0; row < textureHeight; row += bandRows) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, textureWidth, std::min(bandRows, textureHeight - row),
+                        framePixelFormat, framePixelType, zeros.data());
+    }
 }
 
 void ScreenRenderer::onEnterGameMode()
@@ -304,8 +323,8 @@ void ScreenRenderer::pushGLState()
     // Entered twice without leaving: the state is already saved, and a second
     // push would leave the stacks unbalanced at the next leave.
     if (!glStatePushed_) {
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        glPushAttrib(kPushedAttributes);
+        glPushClientAttrib(kPushedClientAttributes);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glMatrixMode(GL_MODELVIEW);
@@ -320,6 +339,10 @@ void ScreenRenderer::pushGLState()
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glClearColor(0, 0, 0, 1);
+    // Only the colour buffer is cleared and drawn: no depth or stencil test
+    // of the engine's may reject the frame.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
     updateViewport();
 }
 
@@ -363,7 +386,7 @@ void ScreenRenderer::updateViewport()
         textureHeight = std::max(textureHeight, nextPowerOfTwo(sourceHeight));
         allocateFrameTexture();
     }
-    GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
+    GLint filter = frameFilter();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
@@ -371,6 +394,15 @@ void ScreenRenderer::updateViewport()
     filterProgram = buildShaderProgram(kFilterNames[filterIndex]);
     drawnWidth = sourceWidth;
     drawnHeight = sourceHeight;
+}
+
+int32_t ScreenRenderer::frameFilter() const
+{
+    // Drawn at its own size by the plain filter, every pixel samples a texel
+    // centre: nearest filtering gives the pixels of linear filtering, for
+    // less work.
+    bool ownSize = viewportWidth == sourceWidth && viewportHeight == sourceHeight;
+    return linearFiltering && !(ownSize && filterIndex == 0) ? GL_LINEAR : GL_NEAREST;
 }
 
 void ScreenRenderer::setSourceSize(int32_t width, int32_t height)
@@ -520,7 +552,7 @@ void ScreenRenderer::drawFrame()
     glUseProgram(filterProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frameTexture);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < kMaxDroppedErrors && glGetError() != GL_NO_ERROR; ++i) {
     }
     FrameQuad quad = frameQuad({viewportX, viewportY, viewportWidth, viewportHeight}, screenWidth, screenHeight,

@@ -90,6 +90,10 @@ public:
     void onGLContextLost();
 
     void setSourceSize(int32_t width, int32_t height);
+    // The frame texture's filter: linearFiltering's, except that the plain
+    // filter at the frame's own size (viewport exactly the source size)
+    // samples nearest.
+    int32_t frameFilter() const;
     void setLinearFiltering(bool on);
     // 0: plain picture; 1: light scanlines; 2: dark scanlines.
     void selectScanlines(int32_t id);

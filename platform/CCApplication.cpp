@@ -3,12 +3,15 @@
 #include "CCDirector.h"
 #include "CCEGLView.h"
 #include "CCKeypadDispatcher.h"
+#include "CCLog.h"
 #include "CCUserDefault.h"
 #include "HostServices.h"
 #include "QuitSignals.h"
 #include "ShellParts.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -121,6 +124,10 @@ int CCApplication::run()
     ShowWindow(view->getHWnd(), SW_SHOW);
     shellParts().initJoysticks();
     running = true;
+    // SIGUSR1 logs the loop's counters since the last report (and the end of
+    // the loop logs them once more).
+    statistics_ = LoopStatistics(monotonicNanoseconds());
+    LoopStatistics::installReportSignal();
 
     while (running) {
         runTurn();
@@ -131,6 +138,10 @@ int CCApplication::run()
 
 void CCApplication::runTurn()
 {
+    statistics_.countTurn();
+    if (LoopStatistics::takeReportRequest()) {
+        cocos2d::CCLog("%s", statistics_.report(monotonicNanoseconds()).c_str());
+    }
     keepDisplayAwake();
     shellParts().takePostedWork();
 
@@ -142,11 +153,16 @@ void CCApplication::runTurn()
         }
         return;
     }
+    joystickEventSeen_ = false;
     if (routeJoystickEvent()) {
         return;
     }
     applyModeSwitch();
-    draw();
+    // A turn that found nothing to do waits for what can come next; one that
+    // took a joystick event looks for the next at once.
+    if (!draw() && !joystickEventSeen_) {
+        waitForWork();
+    }
 }
 
 void CCApplication::keepDisplayAwake()
@@ -194,6 +210,7 @@ bool CCApplication::routeJoystickEvent()
     if (!parts.pollSdlEvent(event)) {
         return false;
     }
+    joystickEventSeen_ = true;
     if (gameMode) {
         parts.dispatchJoystickEvent(event, true);
         return true;
@@ -217,25 +234,52 @@ void CCApplication::applyModeSwitch()
     modeChanged = false;
 }
 
-void CCApplication::draw()
+bool CCApplication::draw()
 {
     if (gameMode) {
-        if (shellParts().drawEmulatorFrame()) {
-            cocos2d::CCEGLView::sharedOpenGLView()->swapBuffers();
+        if (!shellParts().drawEmulatorFrame()) {
+            return false;
         }
-        return;
+        cocos2d::CCEGLView::sharedOpenGLView()->swapBuffers();
+        statistics_.countPresentedFrame(shellParts().presentedFrameWrittenAt(), monotonicNanoseconds());
+        return true;
     }
     int64_t now = performanceCounter();
-    if (now - lastFrame_ > animationInterval) {
-        lastFrame_ = now;
-        shellParts().directorMainLoop();
-    } else {
-        Sleep(0);
+    if (now - lastFrame_ <= animationInterval) {
+        return false;
     }
+    lastFrame_ = now;
+    shellParts().directorMainLoop();
+    statistics_.countPresentedFrame(0, 0);
+    return true;
+}
+
+void CCApplication::waitForWork()
+{
+    HANDLE frameReady = nullptr;
+    DWORD timeout = kMaxWaitMilliseconds;
+    if (gameMode) {
+        // The worker sets the event after each frame it writes.
+        frameReady = shellParts().frameReadyEvent();
+    } else {
+        // The next director frame is due once more than the interval has
+        // passed since the last one started. The wait ends at the last whole
+        // millisecond before that; the rest of it is yielded turn by turn, so
+        // that frames keep the interval.
+        int64_t ticks = lastFrame_ + animationInterval + 1 - performanceCounter();
+        int64_t milliseconds = std::max<int64_t>(ticks, 0) * 1000 / frequency_;
+        timeout = static_cast<DWORD>(std::min<int64_t>(milliseconds, kMaxWaitMilliseconds));
+    }
+    if (timeout == 0) {
+        Sleep(0);
+        return;
+    }
+    MsgWaitForMultipleObjects(frameReady != nullptr ? 1 : 0, &frameReady, FALSE, timeout, QS_ALLINPUT);
 }
 
 void CCApplication::shutDown()
 {
+    cocos2d::CCLog("%s", statistics_.report(monotonicNanoseconds()).c_str());
     ShellParts& parts = shellParts();
     parts.directorEnd();
     if (gameMode || modeChanged) {

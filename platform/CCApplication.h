@@ -2,14 +2,18 @@
 
 // The application shell: the one application object and the main thread's
 // loop for the program's whole life. In menu mode the loop runs a director
-// frame at the animation interval and yields between frames; in game mode it
-// presents the newest game frame on every idle turn and never sleeps. A turn
-// handles at most one window message; only a turn without one looks at a
-// joystick event, applies a pending mode switch and draws. Scenes and the
-// emulator host switch modes; the loop applies a switch at its next idle
-// turn. Every 51 s of whole-second time a zero mouse move keeps the display
-// awake. Main thread only.
+// frame at the animation interval; in game mode it presents the newest game
+// frame on every idle turn. A turn handles at most one window message; only a
+// turn without one looks at a joystick event, applies a pending mode switch
+// and draws. A turn that found nothing to do (no message, no joystick event,
+// no frame drawn) waits until a window message arrives or, in game mode, the
+// worker wrote a frame, in menu mode the next director frame is due, but never
+// longer than 4 ms, so that joysticks are still read that often; pacing stays
+// the worker's and the director's. Scenes and the emulator host switch modes;
+// the loop applies a switch at its next idle turn. Every 51 s of whole-second
+// time a zero mouse move keeps the display awake. Main thread only.
 
+#include "LoopStatistics.h"
 #include "windows.h"
 
 #include <cstdint>
@@ -19,6 +23,10 @@ public:
     // Seconds between zero mouse moves: one is injected once more than this
     // many whole seconds have passed since the last (or the first turn).
     static constexpr int64_t kSleepGuardSeconds = 50;
+    // The longest a turn that found nothing to do waits for a window message,
+    // a game frame or the next director frame: joysticks (which cannot be
+    // waited for) are read at least this often.
+    static constexpr DWORD kMaxWaitMilliseconds = 4;
 
     CCApplication();
     virtual ~CCApplication();
@@ -78,7 +86,12 @@ private:
     // True when the event ends the turn.
     bool routeJoystickEvent();
     void applyModeSwitch();
-    void draw();
+    // True when a game or director frame was drawn.
+    bool draw();
+    // Blocks until a window message arrives or, in game mode, the worker wrote
+    // a frame, in menu mode the next director frame is due; at most
+    // kMaxWaitMilliseconds.
+    void waitForWork();
     void shutDown();
 
     int64_t lastFrame_ = 0;
@@ -86,4 +99,7 @@ private:
     bool sleepGuardStarted_ = false;
     int64_t sleepGuardStamp_ = 0;
     int exitCode_ = 0;
+    // The current turn took a joystick event.
+    bool joystickEventSeen_ = false;
+    LoopStatistics statistics_;
 };

@@ -47,6 +47,16 @@ void ProgramShellParts::onGLContextLost()
     ScreenRenderer::instance().onGLContextLost();
 }
 
+HANDLE ProgramShellParts::frameReadyEvent()
+{
+    return EmulatorHost::instance().frameReadyEvent();
+}
+
+int64_t ProgramShellParts::presentedFrameWrittenAt()
+{
+    return EmulatorHost::instance().presentedWrittenAt();
+}
+
 void ProgramShellParts::directorMainLoop()
 {
     cocos2d::CCDirector::sharedDirector()->mainLoop();

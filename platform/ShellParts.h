@@ -12,6 +12,8 @@
 
 #include "windows.h"
 
+#include <cstdint>
+
 union SDL_Event;
 
 class ShellParts {
@@ -29,6 +31,12 @@ public:
     virtual bool drawEmulatorFrame() { return false; }
     // The GL context is gone: the renderer makes no further GL call.
     virtual void onGLContextLost() {}
+    // Set by the worker after each frame it writes (null: none); game-mode
+    // turns with nothing to do wait for it.
+    virtual HANDLE frameReadyEvent() { return nullptr; }
+    // When the frame drawn last was written by the worker (monotonic
+    // nanoseconds; 0 when unknown).
+    virtual int64_t presentedFrameWrittenAt() { return 0; }
 
     // The director.
     virtual void directorMainLoop() {}
@@ -93,6 +101,8 @@ public:
     void onLeaveGameMode() override;
     bool drawEmulatorFrame() override;
     void onGLContextLost() override;
+    HANDLE frameReadyEvent() override;
+    int64_t presentedFrameWrittenAt() override;
     void handleGameWindowMessage(const MSG& message) override;
     bool captureKeyboardBinding(const MSG& message) override;
     void handleKeyMessage(const MSG& message, bool gameMode) override;

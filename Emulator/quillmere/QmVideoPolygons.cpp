@@ -130,32 +130,85 @@ constexpr size_t kLibrarySpan = 512;
     std::memcpy(pixels, source, count);
 }
 
+// The new value of one Word of a span at offset `at`.
+template <FillMode kMode, typename Word>
+[[gnu::always_inline]] inline Word wordValue(const uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
+                                             size_t at)
+{
+    if constexpr (kMode == FillMode::Plain) {
+        (void)pixels;
+        (void)source;
+        (void)at;
+        return colour.as<Word>();
+    } else if constexpr (kMode == FillMode::Translucent) {
+        (void)source;
+        (void)colour;
+        const Word bit = static_cast<Word>(SpanColour(kTranslucentBit).as<Word>());
+        return static_cast<Word>(loadWord<Word>(pixels + at) | bit);
+    } else {
+        (void)pixels;
+        (void)colour;
+        return loadWord<Word>(source + at);
+    }
+}
+
 // Sets the pixels of one Word of a span at offset `at`.
 template <FillMode kMode, typename Word>
 [[gnu::always_inline]] inline void fillWord(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
                                             size_t at)
 {
-    if constexpr (kMode == FillMode::Plain) {
-        (void)source;
-        storeWord(pixels + at, colour.as<Word>());
-    } else if constexpr (kMode == FillMode::Translucent) {
-        (void)source;
-        (void)colour;
-        const Word bit = static_cast<Word>(SpanColour(kTranslucentBit).as<Word>());
-        storeWord(pixels + at, static_cast<Word>(loadWord<Word>(pixels + at) | bit));
-    } else {
-        (void)colour;
-        storeWord(pixels + at, loadWord<Word>(source + at));
-    }
+    storeWord(pixels + at, wordValue<kMode, Word>(pixels, source, colour, at));
 }
 
-// A span of one to two Words: one Word at each end (they may overlap).
+// A span of one to two Words: one Word at each end (they may overlap). Both
+// are read before either is stored: a translucent end read back through the
+// store that overlaps it would wait for that store to complete.
 template <FillMode kMode, typename Word>
 [[gnu::always_inline]] inline void fillEnds(uint8_t* pixels, const uint8_t* source, const SpanColour& colour,
                                             size_t count)
 {
-    fillWord<kMode, Word>(pixels, source, colour, 0);
-    fillWord<kMode, Word>(pixels, source, colour, count - sizeof(Word));
+    const Word head = wordValue<kMode, Word>(pixels, source, colour, 0);
+    const Word tail = wordValue<kMode, Word>(pixels, source, colour, count - sizeof(Word));
+    storeWord(pixels, head);
+    storeWord(pixels + count - sizeof(Word), tail);
+}
+
+// A translucent span of more than two Blocks, in 32-byte words (AVX2 stores
+// where the machine has them; the library's memset uses them too, a version
+// of this function is chosen when the program loads): its last two words are
+// read before the body is written (see fillEnds) and stored after it.
+__attribute__((target_clones("avx2", "default"))) void orLongSpan(uint8_t* pixels, size_t count)
+{
+    using Wide = uint8_t __attribute__((vector_size(32)));
+    constexpr size_t kWide = sizeof(Wide);
+    const Wide bit = Wide{} + kTranslucentBit;
+    Wide head;
+    Wide tail;
+    if (count <= 2 * kWide) {
+        std::memcpy(&head, pixels, kWide);
+        std::memcpy(&tail, pixels + count - kWide, kWide);
+        head |= bit;
+        tail |= bit;
+        std::memcpy(pixels, &head, kWide);
+        std::memcpy(pixels + count - kWide, &tail, kWide);
+        return;
+    }
+    std::memcpy(&head, pixels + count - 2 * kWide, kWide);
+    std::memcpy(&tail, pixels + count - kWide, kWide);
+    head |= bit;
+    tail |= bit;
+    for (size_t i = 0; i < count - 2 * kWide; i += 2 * kWide) {
+        Wide first;
+        Wide second;
+        std::memcpy(&first, pixels + i, kWide);
+        std::memcpy(&second, pixels + i + kWide, kWide);
+        first |= bit;
+        second |= bit;
+        std::memcpy(pixels + i, &first, kWide);
+        std::memcpy(pixels + i + kWide, &second, kWide);
+    }
+    std::memcpy(pixels + count - 2 * kWide, &head, kWide);
+    std::memcpy(pixels + count - kWide, &tail, kWide);
 }
 
 // count (at least 1) pixels from pixels on; source is the same place on page
@@ -166,6 +219,10 @@ template <FillMode kMode>
 {
     constexpr size_t kBlock = sizeof(Block);
     if (count > 2 * kBlock) {
+        if constexpr (kMode == FillMode::Translucent) {
+            orLongSpan(pixels, count);
+            return;
+        }
         if (count > 4 * kBlock) {
             if constexpr (kMode == FillMode::Plain) {
                 if (count >= kLibrarySpan) {

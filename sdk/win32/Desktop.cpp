@@ -69,6 +69,7 @@ Desktop::Desktop(std::unique_ptr<Backend> backend) : backend_(std::move(backend)
 
 Desktop::~Desktop()
 {
+    setWakeTarget(nullptr);
     disarmDisplayRestore();
     if (available_) {
         for (auto& [handle, window] : windows) {
@@ -82,6 +83,9 @@ bool Desktop::open()
     if (!opened_) {
         opened_ = true;
         available_ = backend_->open();
+        if (available_) {
+            setWakeTarget(backend_.get());
+        }
     }
     return available_;
 }

@@ -1,5 +1,9 @@
 #include "Win32FakeBackend.h"
 
+#include "Win32Desktop.h"
+
+#include <cmath>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -154,6 +158,14 @@ void FakeBackend::pollEvents(std::vector<Event>& events)
 {
     events.insert(events.end(), script_->events.begin(), script_->events.end());
     script_->events.clear();
+}
+
+void FakeBackend::waitEvents(double seconds)
+{
+    if (!script_->events.empty()) {
+        return;
+    }
+    clockSleep(seconds < 0 ? 0 : static_cast<uint32_t>(std::lround(seconds * 1000)));
 }
 
 void FakeBackend::emergencyRestore()

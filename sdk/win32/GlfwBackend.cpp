@@ -221,6 +221,19 @@ public:
         pending_.clear();
     }
 
+    void waitEvents(double seconds) override
+    {
+        if (seconds < 0) {
+            glfwWaitEvents();
+        } else {
+            glfwWaitEventsTimeout(seconds);
+        }
+    }
+
+    // GLFW's empty event sits in the queue until a wait takes it, so a wake
+    // just before the wait still ends it.
+    void wake() override { glfwPostEmptyEvent(); }
+
     void emergencyRestore() override { restoreSavedCrtc(); }
 
 private:

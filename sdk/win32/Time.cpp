@@ -53,6 +53,11 @@ int64_t win32::clockNanoseconds()
     return activeClock().nanoseconds();
 }
 
+void win32::clockSleep(uint32_t milliseconds)
+{
+    activeClock().sleep(milliseconds);
+}
+
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 {
     if (frequency == nullptr) {

@@ -106,6 +106,12 @@ public:
 
     // Appends the events that arrived since the last call.
     virtual void pollEvents(std::vector<Event>& events) = 0;
+    // Blocks until an event arrives, `wake` is called or `seconds` have passed
+    // (a negative value: no time limit); the events are then fetched by
+    // pollEvents.
+    virtual void waitEvents(double seconds) = 0;
+    // Ends the current or the next waitEvents; any thread may call it.
+    virtual void wake() = 0;
 
     // Gives the monitor its desktop mode back from an exit path (a fatal
     // signal, the display connection lost, exit): must not rely on the

@@ -60,6 +60,8 @@ public:
 
     // Connects to the window system on first use; false when there is none.
     bool open();
+    // Connected (without connecting on first use).
+    bool isOpen() const { return opened_ && available_; }
     Backend& backend() { return *backend_; }
 
     Window* window(HWND handle);
@@ -135,7 +137,13 @@ std::wstring foldName(LPCWSTR name);
 void armDisplayRestore(Backend& backend);
 void disarmDisplayRestore();
 
-// Monotonic nanoseconds of the installed clock.
+// Monotonic nanoseconds of the installed clock, and a sleep on it.
 int64_t clockNanoseconds();
+void clockSleep(uint32_t milliseconds);
+
+// The window system that SetEvent wakes (any thread): the desktop names its
+// backend once it opened and withdraws it before it goes.
+void setWakeTarget(Backend* backend);
+void wakeWaitingThread();
 
 } // namespace win32

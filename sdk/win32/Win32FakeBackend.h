@@ -55,6 +55,10 @@ public:
     void swapBuffers(int window) override;
     void resetScreenSaver() override;
     void pollEvents(std::vector<Event>& events) override;
+    // Returns at once when events are queued; else sleeps the time on the
+    // installed clock (which a test clock may only record).
+    void waitEvents(double seconds) override;
+    void wake() override {}
     void emergencyRestore() override;
 
 private:

@@ -17,6 +17,23 @@ DWORD GetTickCount();
 // slice to other threads that are ready to run.
 void Sleep(DWORD milliseconds);
 
+// Event objects. Any thread may set, reset, wait for (through
+// MsgWaitForMultipleObjects) and close them; names are not supported (a name
+// gives null with ERROR_INVALID_PARAMETER). An auto-reset event is cleared by
+// the wait that it ends. Setting an event wakes a thread that waits in
+// MsgWaitForMultipleObjects.
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+// Closes an event; FALSE with ERROR_INVALID_HANDLE for anything else.
+BOOL CloseHandle(HANDLE object);
+
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
 using FARPROC = void (*)();
 
 // The program's own module for a null name; "user32.dll" and "kernel32.dll"

@@ -303,6 +303,17 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove
 // WM_CHAR from the window system, code points above 0xFFFF as two messages
 // (a UTF-16 surrogate pair). Returns nonzero for key messages.
 BOOL TranslateMessage(const MSG* message);
+// Waits until one of the events is set (WAIT_OBJECT_0 + its index; waitAll
+// must be FALSE), the window system has input for the queue or a message is
+// queued (wakeMask nonzero: WAIT_OBJECT_0 + count; the messages are then taken
+// with PeekMessageW), or the time is up (WAIT_TIMEOUT; 0 only looks, INFINITE
+// waits without a limit). An event of the window system that brings no
+// message may end the wait early with WAIT_TIMEOUT, so callers look again.
+// WAIT_FAILED with ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER for a bad
+// handle or waitAll. Main thread only (the events may be set anywhere).
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
 LRESULT DispatchMessageW(const MSG* message);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

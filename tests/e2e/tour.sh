@@ -218,26 +218,51 @@ measure() {
 
 ticks_of() { awk '{ sub(/.*\) /, ""); split($0, f, " "); print f[12] + f[13] }' "$1"; }
 
-# The CPU use of the main and the worker thread while the game plays, in
-# percent of one core, over about five seconds.
+# The main loop's counters since its previous report: SIGUSR1 makes the
+# program log them ("main loop: ..."); prints the new line.
+loop_report() {
+  local pid=$1 before waited=0
+  before=$(grep -c '^main loop: ' "$out/program.log" || true)
+  kill -USR1 "$pid"
+  while [ "$(grep -c '^main loop: ' "$out/program.log" || true)" -le "$before" ] && [ "$waited" -lt 100 ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+  done
+  grep '^main loop: ' "$out/program.log" | tail -n 1
+}
+
+# measure_cpu WHAT PID: the CPU use of the main thread, the worker thread
+# (when one runs) and the whole process, in percent of one core, and the main
+# loop's turns and frames per second, over about five seconds.
 measure_cpu() {
-  local pid=$1 worker="" tid
+  local what=$1 pid=$2 worker="" tid
   for tid in /proc/"$pid"/task/*; do
     [ "$(cat "$tid/comm" 2>/dev/null)" = qm-emulation ] && worker=$tid
   done
-  [ -n "$worker" ] || fail "no thread named qm-emulation in the program"
+  [ -n "$worker" ] || [ "$what" != "while playing" ] || fail "no thread named qm-emulation in the program"
   local main="/proc/$pid/task/$pid" hz
   hz=$(getconf CLK_TCK)
-  local main0 worker0 t0 main1 worker1 t1
-  main0=$(ticks_of "$main/stat") worker0=$(ticks_of "$worker/stat") t0=$(date +%s%N)
+  local main0 worker0=0 process0 t0 main1 worker1=0 process1 t1
+  loop_report "$pid" >/dev/null
+  main0=$(ticks_of "$main/stat") process0=$(ticks_of "/proc/$pid/stat") t0=$(date +%s%N)
+  [ -z "$worker" ] || worker0=$(ticks_of "$worker/stat")
   sleep 5
-  main1=$(ticks_of "$main/stat") worker1=$(ticks_of "$worker/stat") t1=$(date +%s%N)
+  main1=$(ticks_of "$main/stat") process1=$(ticks_of "/proc/$pid/stat") t1=$(date +%s%N)
+  [ -z "$worker" ] || worker1=$(ticks_of "$worker/stat")
+  local loop
+  loop=$(loop_report "$pid")
   local seconds
   seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')
-  measure "$(awk -v d="$((main1 - main0))" -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "main thread CPU while playing: %.1f%% of one core", 100 * d / hz / s }')"
-  measure "$(awk -v d="$((worker1 - worker0))" -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "worker thread (qm-emulation) CPU while playing: %.1f%% of one core", 100 * d / hz / s }')"
+  percent() { awk -v d="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f%%", 100 * d / hz / s }'; }
+  measure "main thread CPU $what: $(percent $((main1 - main0))) of one core"
+  [ -z "$worker" ] ||
+    measure "worker thread (qm-emulation) CPU $what: $(percent $((worker1 - worker0))) of one core"
+  measure "whole process CPU $what: $(percent $((process1 - process0))) of one core"
+  local rates=${loop#*: } delays=""
+  rates=${rates%%;*}
+  rates=${rates#*: }
+  [ "$what" != "while playing" ] || delays="; ${loop#*; }"
+  measure "main loop $what: $rates$delays"
 }
 
 # ---- Stages -------------------------------------------------------------------
@@ -305,6 +330,7 @@ main_menu() {
   measure "splash end -> first main menu frame: $(awk -v a="$gone_ns" -v b="$shown_ns" 'BEGIN { printf "%.1f", (b - a) / 1e6 }') ms"
   check_labels "${main_menu_labels[@]}"
   shot
+  measure_cpu "on the idle main menu" "$(program_process)"
 }
 
 # The credits: the dimmed moon and the night sky above it.
@@ -435,7 +461,7 @@ play() {
   }
   xdotool keyup --window "$window" "$rebound_key"
   log "the player moved right to x $x"
-  measure_cpu "$(program_process)"
+  measure_cpu "while playing" "$(program_process)"
   measure "peak RSS while playing: $(sed -n 's/VmHWM:[[:space:]]*//p' "/proc/$(program_process)/status")"
 }
 

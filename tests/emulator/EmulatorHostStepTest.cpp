@@ -206,6 +206,19 @@ TEST_F(HostStep, TheNewerOfTwoFramesIsPresentedOnceAtTheSizeItWasCopiedAt)
     EXPECT_EQ(presentRunNumber(host), 3);
 }
 
+TEST_F(HostStep, EveryWrittenFrameSetsTheEventTheMainLoopWaitsFor)
+{
+    HANDLE frameReady = host.frameReadyEvent();
+    ASSERT_NE(frameReady, nullptr);
+    beginRun(1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &frameReady, FALSE, 0, 0), WAIT_TIMEOUT);
+    for (int step = 0; step < 2; ++step) { // a black frame, then a game frame
+        host.stepEmulation();
+        EXPECT_EQ(MsgWaitForMultipleObjects(1, &frameReady, FALSE, 0, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(MsgWaitForMultipleObjects(1, &frameReady, FALSE, 0, 0), WAIT_TIMEOUT) << "taken by the wait";
+    }
+}
+
 TEST_F(HostStep, APauseLandingInTheEndingStepWinsAndTheEndFollowsTheResume)
 {
     beginRun();

@@ -10,9 +10,11 @@
 #include "qmdata/LayoutWriter.h"
 #include "qmdata/PictureWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -442,6 +444,60 @@ TEST_F(RendererDrawing, OverlayEntriesLoadOnFirstDrawAndAnimate)
 }
 
 using qmtest::EngineState;
+
+TEST_F(RendererDrawing, AtItsOwnSizeThePlainFilterSamplesNearestWithTheSamePixels)
+{
+    struct Case {
+        const char* name;
+        int window;
+        int32_t filterIndex;
+        bool linear;
+        GLint expected;
+    };
+    const Case cases[] = {
+        {"own size", 64, 0, true, GL_NEAREST},
+        {"scaled", 128, 0, true, GL_LINEAR},
+        {"own size, scanlines", 64, 2, true, GL_LINEAR},
+        {"own size, linear filtering off", 64, 0, false, GL_NEAREST},
+        {"scaled, linear filtering off", 128, 0, false, GL_NEAREST},
+    };
+    std::mt19937 random(7);
+    std::vector<uint8_t> frame(64 * 40 * 4);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(random());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenRenderer renderer(&host);
+        renderer.filterIndex = c.filterIndex;
+        renderer.linearFiltering = c.linear;
+        start(renderer, 64, 40, c.window, c.window * 40 / 64);
+        GLint mag = 0;
+        GLint min = 0;
+        glBindTexture(GL_TEXTURE_2D, renderer.frameTexture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        EXPECT_EQ(mag, c.expected);
+        EXPECT_EQ(min, c.expected);
+        if (c.window == 64 && c.filterIndex == 0) {
+            renderer.uploadFrame(frame.data(), 64, 40);
+            renderer.drawFrame();
+            EXPECT_EQ(target->readRgba(), frame) << "the frame's own pixels";
+        }
+        renderer.onLeaveGameMode();
+    }
+}
+
+TEST_F(RendererDrawing, TheFrameTextureStartsBlack)
+{
+    ScreenRenderer renderer(&host);
+    start(renderer, 320, 200, 320, 200);
+    std::vector<uint8_t> texels(static_cast<size_t>(renderer.textureWidth) * renderer.textureHeight * 4, 0xAB);
+    glBindTexture(GL_TEXTURE_2D, renderer.frameTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(std::count(texels.begin(), texels.end(), 0), static_cast<std::ptrdiff_t>(texels.size()));
+    renderer.onLeaveGameMode();
+}
 
 TEST_F(RendererDrawing, GameModeGivesTheEnginesStateBack)
 {

@@ -218,9 +218,9 @@ TEST_F(LoopTest, AModeSwitchTakesEffectAtTheNextTurnWithoutAMessage)
     application.run();
     // The routing follows the mode at once; the renderer's switch waits.
     EXPECT_THAT(parts.turnLog(1), ElementsAre("work", "game 102", "key-table 102 game", "text a"));
-    EXPECT_THAT(parts.turnLog(2), ElementsAre("work", "enter", "draw"));
+    EXPECT_THAT(parts.turnLog(2), ElementsAre("work", "enter", "draw", "sleep 4"));
     EXPECT_THAT(parts.turnLog(3), ElementsAre("work", "sdl", "joystick menu", "leave", "director"));
-    EXPECT_THAT(parts.turnLog(4), ElementsAre("work", "enter", "draw"));
+    EXPECT_THAT(parts.turnLog(4), ElementsAre("work", "enter", "draw", "sleep 4"));
     EXPECT_EQ(countCalls("swap 1"), 0) << "no frame drawn, nothing swapped";
 }
 
@@ -247,11 +247,14 @@ TEST_F(LoopTest, AZeroMouseMoveEveryFiftyOneWholeSeconds)
     EXPECT_THAT(seen, ElementsAre(moved[0], moved[1], moved[2], moved[3], moved[4], moved[5], moved[6], moved[7]));
 }
 
-TEST_F(LoopTest, MenuFramesAreAtLeastTheIntervalApartWithYieldsBetween)
+TEST_F(LoopTest, MenuFramesAreAtLeastTheIntervalApartAndTheLoopWaitsForTheNextAtMostFourMilliseconds)
 {
-    // The clock at each turn's drawing step; the loop started at 0.
-    const int64_t times[] = {10 * kMillisecond, 16666666, 16666667, 33 * kMillisecond, 33333334, 40 * kMillisecond};
-    const char* drawn[] = {"sleep 0", "sleep 0", "director", "sleep 0", "director", "sleep 0"};
+    // The clock at each turn's drawing step; the loop started at 0. A frame is
+    // due once more than 16666666 ns passed since the last one began: the wait
+    // lasts the whole milliseconds until then, never over 4; less than one
+    // left is yielded.
+    const int64_t times[] = {10 * kMillisecond, 16666666, 16666667, 32 * kMillisecond, 33333334, 40 * kMillisecond};
+    const char* drawn[] = {"sleep 4", "sleep 0", "director", "sleep 1", "director", "sleep 4"};
     TestApplication application;
     EXPECT_EQ(application.animationInterval, 16666666);
     parts.onTurn = [&](int turn) {
@@ -266,6 +269,36 @@ TEST_F(LoopTest, MenuFramesAreAtLeastTheIntervalApartWithYieldsBetween)
         SCOPED_TRACE(turn + 1);
         EXPECT_THAT(parts.turnLog(static_cast<int>(turn) + 1), ElementsAre("work", drawn[turn]));
     }
+}
+
+TEST_F(LoopTest, ATurnWithNothingToDoWaitsForTheWorkersFrameAtMostFourMilliseconds)
+{
+    HANDLE frameEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    parts.frameEvent = frameEvent;
+    parts.frameReady = false;
+    TestApplication application;
+    application.gameMode = true;
+    quitAt(application, 7, [&](int turn) {
+        if (turn == 2) {
+            SetEvent(frameEvent); // the worker wrote a frame
+        } else if (turn == 3) {
+            parts.frameReady = true;
+        } else if (turn == 4) {
+            parts.frameReady = false;
+            application.leaveGameMode();
+        } else if (turn >= 5) {
+            clock->now -= kSecond; // no director frame due
+            parts.sdlEvents = turn == 5 ? 1 : 0;
+        }
+    });
+    application.run();
+    EXPECT_THAT(parts.turnLog(1), ElementsAre("work", "draw", "sleep 4")) << "no frame: the wait is capped";
+    EXPECT_THAT(parts.turnLog(2), ElementsAre("work", "draw")) << "the frame's event ends the wait at once";
+    EXPECT_THAT(parts.turnLog(3), ElementsAre("work", "draw")) << "a drawn frame: no wait";
+    EXPECT_THAT(parts.turnLog(4), ElementsAre("work", "leave", "director"));
+    EXPECT_THAT(parts.turnLog(5), ElementsAre("work", "sdl", "joystick menu")) << "a joystick event: no wait";
+    EXPECT_THAT(parts.turnLog(6), ElementsAre("work", "sleep 4"));
+    CloseHandle(frameEvent);
 }
 
 TEST_F(LoopTest, ClosingTheWindowInGameModeLeavesItAfterTheLoopAndFlushesWhatTheWorkerPosted)

@@ -59,6 +59,7 @@ public:
         return frameReady;
     }
     void onGLContextLost() override { log.push_back("gl-lost"); }
+    HANDLE frameReadyEvent() override { return frameEvent; }
     void directorMainLoop() override { log.push_back("director"); }
     void directorEnd() override { log.push_back("director-end"); }
     void handleGameWindowMessage(const MSG& message) override
@@ -128,6 +129,7 @@ public:
     std::function<void()> onCoreRequests;
     int turn = 0;
     bool frameReady = true;
+    HANDLE frameEvent = nullptr;
     bool keyCaptureConsumes = false;
     bool padCaptureConsumes = false;
     int sdlEvents = 0;

@@ -312,4 +312,50 @@ TEST_F(FakeDesktop, MouseButtonsAndMovesInClientCoordinatesOnePendingMoveAtMost)
     EXPECT_EQ(HIWORD(pos), 90);
 }
 
+TEST_F(FakeDesktop, WaitingEndsAtASetEventOrAQueuedMessageElseAtTheTimeout)
+{
+    HWND window = createWindow();
+    HANDLE autoReset = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(autoReset, nullptr);
+    HANDLE both[] = {autoReset, manual};
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+
+    SetEvent(manual);
+    SetEvent(autoReset);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    // The auto-reset event was taken by the wait; the manual one stays set.
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    ResetEvent(manual);
+
+    // Input from the window system, and messages already queued, end it too
+    // (and stay queued for PeekMessageW); without the wake mask they do not.
+    character('a');
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 4, QS_ALLINPUT), WAIT_OBJECT_0 + 2);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_CHAR);
+    PostMessageW(window, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 4, QS_ALLINPUT), WAIT_OBJECT_0);
+    drain();
+    PostQuitMessage(0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 4, QS_ALLINPUT), WAIT_OBJECT_0);
+    drain();
+
+    // Nothing comes: the wait times out.
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 1, QS_ALLINPUT), WAIT_TIMEOUT);
+
+    EXPECT_TRUE(CloseHandle(autoReset));
+    EXPECT_TRUE(CloseHandle(manual));
+    SetLastError(0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &manual, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(SetEvent(manual));
+    EXPECT_FALSE(CloseHandle(manual));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, TRUE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, L"named"), nullptr);
+}
+
 } // namespace

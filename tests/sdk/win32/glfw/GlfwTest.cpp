@@ -195,4 +195,33 @@ TEST_F(GlfwDesktop, KeysFromTheXServerArriveAsWindowsMessages)
     DestroyWindow(window);
 }
 
+TEST_F(GlfwDesktop, AnEventSetOnAnotherThreadEndsTheWindowSystemsWait)
+{
+    HWND window = createWindow(L"Quillmere wait test");
+    ASSERT_NE(window, nullptr);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread setter([event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SetEvent(event);
+    });
+    // An X event that brings no message may end a wait early: wait again
+    // until the event is seen. The wait that sees it ends when the event is
+    // set, long before its 20 s are up.
+    DWORD result = WAIT_TIMEOUT;
+    auto waitStart = std::chrono::steady_clock::now();
+    for (int wait = 0; wait < 100 && result == WAIT_TIMEOUT; ++wait) {
+        waitStart = std::chrono::steady_clock::now();
+        result = MsgWaitForMultipleObjects(1, &event, FALSE, 20000, 0);
+    }
+    auto waited = std::chrono::steady_clock::now() - waitStart;
+    setter.join();
+    EXPECT_EQ(result, WAIT_OBJECT_0);
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "the wait lasted until its timeout";
+    CloseHandle(event);
+    DestroyWindow(window);
+}
+
 } // namespace

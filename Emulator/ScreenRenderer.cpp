@@ -5,6 +5,7 @@
 #include "OverlayImage.h"
 #include "PngDecoder.h"
 #include "QmLog.h"
+#include "RegularFile.h"
 #include "ScreenMetrics.h"
 
 #include <GL/glew.h>
@@ -13,8 +14,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,14 +59,12 @@ constexpr GLbitfield kPushedClientAttributes = GL_CLIENT_VERTEX_ARRAY_BIT | GL_C
 // that keeps reporting cannot hold the loop.
 constexpr int kMaxDroppedErrors = 32;
 
+// A shader source of more than this is no shader of ours.
+constexpr size_t kMaxShaderFileBytes = 1 << 20;
+
 bool readWholeFile(const char* path, std::string& text)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad() && !text.empty();
+    return readRegularFile(path, kMaxShaderFileBytes, text) == FileOpen::kOpened && !text.empty();
 }
 
 // A GL info log on one log line: its lines joined by "; ", without the
@@ -580,7 +577,7 @@ void ScreenRenderer::drawOverlayImage(OverlayImage& overlay, int32_t width, int3
     if (!overlay.hidden) {
         if (!overlay.texture) {
             overlay.texture = std::make_shared<Texture>();
-            loadPngTexture(*overlay.texture, std::fopen(overlay.path.c_str(), "rb"));
+            loadPngTexture(*overlay.texture, openRegularStream(overlay.path).release());
         }
         setOpacityUniform(overlay.opacity());
         drawTextureQuad(*overlay.texture, 0, 0, static_cast<float>(width), static_cast<float>(height));

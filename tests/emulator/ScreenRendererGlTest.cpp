@@ -2,6 +2,7 @@
 // program files, the letterboxed frame, Scale2x, the scanline mask, the hud
 // overlay quad and the engine's GL state across game mode.
 #include "EngineState.h"
+#include "FifoWatch.h"
 #include "OverlayImage.h"
 #include "PngFiles.h"
 #include "QmLog.h"
@@ -123,6 +124,19 @@ TEST_F(RendererPrograms, MissingEmptyOrBrokenFilesGiveZeroAndLeaveNothing)
         }
     }
     EXPECT_EQ(ScreenRenderer::compileShaderFile(GL_VERTEX_SHADER, "nowhere.vsh"), 0u);
+
+    // A FIFO in a shader file's place is not waited on: the file cannot be read.
+    std::remove("case.vsh");
+    writeText("case.fsh", fragment);
+    ASSERT_TRUE(qmtest::FifoWatch::make("case.vsh"));
+    std::vector<std::string> log;
+    setLogSink([&log](const std::string& line) { log.push_back(line); });
+    GLuint built = 1;
+    EXPECT_FALSE(qmtest::FifoWatch::heldUp([&] { built = renderer.buildShaderProgram("case"); }));
+    setLogSink(nullptr);
+    EXPECT_EQ(built, 0u);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("cannot read shader file case.vsh", 0), 0u) << log[0];
 }
 
 // The compiler's own log of a shader that does not compile is in the log line

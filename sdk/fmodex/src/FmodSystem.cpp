@@ -4,11 +4,13 @@
 
 #include <AL/alext.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FMOD {
 namespace {
@@ -40,15 +42,35 @@ FMOD_RESULT checkLoopBits(FMOD_MODE mode, FMOD_MODE allowed)
     return FMOD_OK;
 }
 
+// A sound file is opened without blocking and must be a regular file: a FIFO
+// or a device in its place is refused at once instead of holding the caller.
 FMOD_RESULT readWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return FMOD_ERR_FILE_NOTFOUND;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return FMOD_ERR_FILE_BAD;
-    return FMOD_OK;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
+    struct stat status {};
+    FMOD_RESULT result = FMOD_OK;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result = FMOD_ERR_FILE_BAD;
+    } else {
+        bytes.clear();
+        uint8_t chunk[1 << 16];
+        for (;;) {
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                result = FMOD_ERR_FILE_BAD;
+                break;
+            }
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        }
+    }
+    close(fd);
+    return result;
 }
 
 } // namespace

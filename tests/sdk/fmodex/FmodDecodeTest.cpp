@@ -1,10 +1,12 @@
 // Sound files: OGG Vorbis decoded whole, WAV layouts that are refused, and
 // damaged or missing files.
+#include "FifoWatch.h"
 #include "FmodTestSupport.h"
 #include "TempDir.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -162,6 +164,23 @@ TEST_F(LoopbackSystem, AMissingFileIsNotFound)
     EXPECT_EQ(FMOD_System_CreateSound(system, "no/such/file.ogg", FMOD_SOFTWARE | FMOD_LOOP_OFF, nullptr, &sound),
               FMOD_ERR_FILE_NOTFOUND);
     EXPECT_EQ(sound, nullptr);
+}
+
+TEST_F(LoopbackSystem, AFifoOrAFolderInASoundFilesPlaceIsRefusedAtOnce)
+{
+    qmtest::TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "menu.ogg";
+    ASSERT_TRUE(qmtest::FifoWatch::make(fifo));
+    for (const std::filesystem::path& path : {fifo, dir.path()}) {
+        SCOPED_TRACE(path.string());
+        FMOD_SOUND* sound = nullptr;
+        FMOD_RESULT result = FMOD_OK;
+        EXPECT_FALSE(qmtest::FifoWatch::heldUp([&] {
+            result = FMOD_System_CreateSound(system, path.c_str(), FMOD_SOFTWARE | FMOD_LOOP_OFF, nullptr, &sound);
+        }));
+        EXPECT_EQ(result, FMOD_ERR_FILE_BAD);
+        EXPECT_EQ(sound, nullptr);
+    }
 }
 
 TEST_F(LoopbackSystem, OpenMemoryNeedsTheLengthRecord)

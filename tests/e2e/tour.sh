@@ -532,6 +532,30 @@ pause_and_resume() {
   wait_pixels "$screen_timeout_ms" "${pause_pixels[0]/=/!=}"
 }
 
+# The settings screen from the pause menu, and its back: the game plays on at
+# once without the pause menu (the screen changes by itself, with no key
+# pressed), and the next pause menu answers its keys as at its first opening:
+# down, down and the action key reach "Quit game".
+settings_from_pause() {
+  stage settings_from_pause
+  key Escape
+  wait_pixels "$screen_timeout_ms" "${pause_pixels[@]}"
+  # Settings, then the back row (up from the difficulty).
+  tap Down
+  tap ctrl
+  wait_pixels "$screen_timeout_ms" "${settings_pixels[@]}"
+  tap Up
+  tap ctrl 0
+  wait_pixels "$screen_timeout_ms" "${settings_pixels[0]/=/!=}" "${pause_pixels[0]/=/!=}"
+  wait_diamond 20 0 100000 >/dev/null || fail "the game did not go on after the settings screen's back"
+  "$probe" shot "$out/settings_back_1.png" || fail "no picture of the screen"
+  sleep 0.5
+  "$probe" shot "$out/settings_back_2.png" || fail "no picture of the screen"
+  ! cmp -s "$out/settings_back_1.png" "$out/settings_back_2.png" || fail "the game stands still after the settings screen's back"
+  rm -f "$out/settings_back_1.png" "$out/settings_back_2.png"
+  shot
+}
+
 quit_to_main_menu() {
   stage quit_to_menu
   key Escape
@@ -662,6 +686,7 @@ level_select
 play
 save_and_load
 pause_and_resume
+settings_from_pause
 quit_to_main_menu
 quit_program
 files

@@ -173,11 +173,9 @@ template <FillMode kMode, typename Word>
     storeWord(pixels + count - sizeof(Word), tail);
 }
 
-// A translucent span of more than two Blocks, in 32-byte words (AVX2 stores
-// where the machine has them; the library's memset uses them too, a version
-// of this function is chosen when the program loads): its last two words are
-// read before the body is written (see fillEnds) and stored after it.
-__attribute__((target_clones("avx2", "default"))) void orLongSpan(uint8_t* pixels, size_t count)
+// A translucent span of more than two Blocks, in 32-byte words: its last two
+// words are read before the body is written (see fillEnds) and stored after it.
+[[gnu::always_inline]] inline void orLongSpanWords(uint8_t* pixels, size_t count)
 {
     using Wide = uint8_t __attribute__((vector_size(32)));
     constexpr size_t kWide = sizeof(Wide);
@@ -209,6 +207,28 @@ __attribute__((target_clones("avx2", "default"))) void orLongSpan(uint8_t* pixel
     }
     std::memcpy(pixels + count - 2 * kWide, &head, kWide);
     std::memcpy(pixels + count - kWide, &tail, kWide);
+}
+
+// The same in AVX2 stores where the machine has them (the library's memset
+// uses them too), else in what the compiler makes of the 32-byte words.
+__attribute__((target("avx2"))) void orLongSpanAvx2(uint8_t* pixels, size_t count) { orLongSpanWords(pixels, count); }
+void orLongSpanPortable(uint8_t* pixels, size_t count) { orLongSpanWords(pixels, count); }
+
+// Which version runs is known once the program's own initialisation runs (the
+// loader's indirect functions would choose earlier, before a sanitizer's
+// runtime is set up); each span then takes a direct call.
+const bool machineHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+[[gnu::always_inline]] inline void orLongSpan(uint8_t* pixels, size_t count)
+{
+    if (machineHasAvx2) {
+        orLongSpanAvx2(pixels, count);
+    } else {
+        orLongSpanPortable(pixels, count);
+    }
 }
 
 // count (at least 1) pixels from pixels on; source is the same place on page

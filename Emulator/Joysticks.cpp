@@ -5,6 +5,7 @@
 #include "GameInput.h"
 #include "HostInput.h"
 #include "MenuJoystick.h"
+#include "SettingsKeys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +20,8 @@ struct PadBinding {
 };
 
 constexpr PadBinding kPadBindings[] = {
-    {"btn_a_pad", BtnA},   {"btn_b_pad", BtnB},         {"btn_c_pad", BtnC},
-    {"btn_hd_pad", BtnHd}, {"btn_start_pad", BtnStart}, {"btn_pause_pad", BtnPause},
+    {SettingsKey::kBtnAPad, BtnA},   {SettingsKey::kBtnBPad, BtnB},         {SettingsKey::kBtnCPad, BtnC},
+    {SettingsKey::kBtnHdPad, BtnHd}, {SettingsKey::kBtnStartPad, BtnStart}, {SettingsKey::kBtnPausePad, BtnPause},
 };
 constexpr int kUnbound = -1;
 
@@ -235,7 +236,8 @@ void updateJoystickButtons()
     const uint32_t bits = first != nullptr ? joystickBits(*first) : 0;
     const bool running = !host.stopped.load();
     if (bits != 0 && running) {
-        cocos2d::CCUserDefault::sharedUserDefault()->setStringForKey("lastUsedController", "pad");
+        cocos2d::CCUserDefault::sharedUserDefault()->setStringForKey(SettingsKey::kLastUsedController,
+                                                                     ControllerKind::kPad);
     }
     host.padButtons.store((bits & BtnStart) != 0 ? 0 : bits);
     host.publishButtons();

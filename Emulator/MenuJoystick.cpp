@@ -2,6 +2,7 @@
 
 #include "CCUserDefault.h"
 #include "KeyHandlerTable.h"
+#include "SettingsKeys.h"
 
 namespace {
 
@@ -32,16 +33,16 @@ void menuJoystickHat(int hat)
 {
     switch (hat) {
     case kHatUp:
-        fireBinding("pad_up_keyboard");
+        fireBinding(SettingsKey::kPadUpKeyboard);
         break;
     case kHatRight:
-        fireBinding("pad_right_keyboard");
+        fireBinding(SettingsKey::kPadRightKeyboard);
         break;
     case kHatDown:
-        fireBinding("pad_down_keyboard");
+        fireBinding(SettingsKey::kPadDownKeyboard);
         break;
     case kHatLeft:
-        fireBinding("pad_left_keyboard");
+        fireBinding(SettingsKey::kPadLeftKeyboard);
         break;
     default:
         break;
@@ -51,13 +52,13 @@ void menuJoystickHat(int hat)
 void menuJoystickAxis(int value, int previous, int axis)
 {
     if (axis == 0) {
-        fireOnCrossing(value, previous, "pad_right_keyboard", "pad_left_keyboard");
+        fireOnCrossing(value, previous, SettingsKey::kPadRightKeyboard, SettingsKey::kPadLeftKeyboard);
     } else if (axis == 1) {
-        fireOnCrossing(value, previous, "pad_down_keyboard", "pad_up_keyboard");
+        fireOnCrossing(value, previous, SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard);
     }
 }
 
 void menuJoystickButton()
 {
-    fireBinding("btn_a_keyboard");
+    fireBinding(SettingsKey::kBtnAKeyboard);
 }

@@ -7,6 +7,7 @@
 #include "QmLog.h"
 #include "RegularFile.h"
 #include "ScreenLinks.h"
+#include "SettingsKeys.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ constexpr char kHeadingMark = '#';
 constexpr ccColor3B kHeadingColour{64, 148, 64};
 
 // The binding whose virtual-key code the action key is stored at.
-constexpr const char* kActionKey = "btn_a_keyboard";
 
 constexpr const char* kBackPicture = "qm_back";
 constexpr float kBackButtonScale = 0.25f;
@@ -84,8 +84,8 @@ bool QMCreditsSection::init()
     const int32_t fontSize = std::max(textFontSize(fontSize_) - kFontReduction, kMinFontSize);
 
     const std::string backgroundName = backgroundNameForResolution(
-        kBackgroundBase, settings()->getIntegerForKey("resolutionWidth", kDefaultResolutionWidth),
-        settings()->getIntegerForKey("resolutionHeight", kDefaultResolutionHeight));
+        kBackgroundBase, settings()->getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
+        settings()->getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
     CCSprite* background = backgroundSprite(backgroundName);
     CCNode* layoutParent = this;
     float width = 0;
@@ -166,13 +166,13 @@ bool QMCreditsSection::init()
 
 void QMCreditsSection::onEnterTransitionDidFinish()
 {
-    keyHandlerTable().putHandler(kActionKey, Vostra::method(this, &QMCreditsSection::onActionKey));
+    keyHandlerTable().putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMCreditsSection::onActionKey));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMCreditsSection::onExit()
 {
-    keyHandlerTable().removeHandler(kActionKey);
+    keyHandlerTable().removeHandler(SettingsKey::kBtnAKeyboard);
     CCLayer::onExit();
 }
 
@@ -191,12 +191,12 @@ void QMCreditsSection::back()
     leaving_ = true;
     removeAllChildrenWithCleanup(true);
     playFromBeginning(backSoundPlayer);
-    settings()->setBoolForKey("isFirstLaunch", false);
+    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, false);
 
-    if (settings()->getBoolForKey("comeFromEmuScene", false)) {
-        settings()->setBoolForKey("comeFromEmuScene", false);
+    if (settings()->getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
+        settings()->setBoolForKey(SettingsKey::kComeFromEmuScene, false);
         if (CCLayer* game = makeEmuSceneLayer()) {
-            settings()->setBoolForKey("comeFromVideoOptions", true);
+            settings()->setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
             changeScene(game, false);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "CCUserDefault.h"
 #include "ScreenMetrics.h"
+#include "SettingsKeys.h"
 #include "SimpleAudioEngine.h"
 #include "windows.h"
 
@@ -9,16 +10,13 @@ using cocos2d::CCUserDefault;
 
 namespace {
 
-constexpr const char* kResolutionWidthKey = "resolutionWidth";
-constexpr const char* kResolutionHeightKey = "resolutionHeight";
-constexpr const char* kVolumeKey = "volume";
 constexpr float kVolumeStep = 0.2f;
 
 constexpr const char* kTransientFlags[] = {
-    "achievementsUnlocked", "isNewHighScore",      "isHighScoreEnabled", "comeFromKeyConfig",
-    "comeFromVideoOptions", "comeFromBRXEmuScene", "comeFromEmuScene",
+    SettingsKey::kAchievementsUnlocked, SettingsKey::kIsNewHighScore,       SettingsKey::kIsHighScoreEnabled,
+    SettingsKey::kComeFromKeyConfig,    SettingsKey::kComeFromVideoOptions, SettingsKey::kComeFromBRXEmuScene,
+    SettingsKey::kComeFromEmuScene,
 };
-constexpr const char* kFirstLaunchKey = "isFirstLaunch";
 
 CCUserDefault& settings()
 {
@@ -52,20 +50,20 @@ std::optional<WindowSize> primaryMonitorSize()
 WindowSize settleWindowSize(const std::optional<WindowSize>& monitor)
 {
     const WindowSize defaults = monitor.value_or(kFallbackWindowSize);
-    WindowSize size{storedDimension(kResolutionWidthKey, defaults.width),
-                    storedDimension(kResolutionHeightKey, defaults.height)};
+    WindowSize size{storedDimension(SettingsKey::kResolutionWidth, defaults.width),
+                    storedDimension(SettingsKey::kResolutionHeight, defaults.height)};
     if (monitor && static_cast<double>(size.width) / static_cast<double>(size.height) > kWidestWindowRatio) {
         size = kFallbackWindowSize;
     }
-    settings().setIntegerForKey(kResolutionWidthKey, size.width);
-    settings().setIntegerForKey(kResolutionHeightKey, size.height);
+    settings().setIntegerForKey(SettingsKey::kResolutionWidth, size.width);
+    settings().setIntegerForKey(SettingsKey::kResolutionHeight, size.height);
     return size;
 }
 
 void initStartupScreenMetrics(const WindowSize& settled)
 {
-    initScreenMetrics(settings().getIntegerForKey(kResolutionWidthKey, settled.width),
-                      settings().getIntegerForKey(kResolutionHeightKey, settled.height));
+    initScreenMetrics(settings().getIntegerForKey(SettingsKey::kResolutionWidth, settled.width),
+                      settings().getIntegerForKey(SettingsKey::kResolutionHeight, settled.height));
 }
 
 void writeTransientFlags()
@@ -73,24 +71,25 @@ void writeTransientFlags()
     for (const char* key : kTransientFlags) {
         settings().setBoolForKey(key, false);
     }
-    settings().setBoolForKey(kFirstLaunchKey, true);
+    settings().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
 }
 
 void writeFirstRunBindings()
 {
-    for (const FirstRunBinding& binding : kFirstRunBindings) {
-        if (settings().getIntegerForKey(binding.key, binding.sentinel) == binding.sentinel) {
-            settings().setIntegerForKey(binding.key, binding.defaultValue);
+    for (const DefaultBinding& binding : kDefaultBindings) {
+        const int32_t sentinel = binding.kind == BindingKind::Keyboard ? kUnsetKey : kUnsetPad;
+        if (settings().getIntegerForKey(binding.key, sentinel) == sentinel) {
+            settings().setIntegerForKey(binding.key, binding.code);
         }
     }
 }
 
 int32_t settleVolumeLevel()
 {
-    int32_t level = settings().getIntegerForKey(kVolumeKey, 0);
+    int32_t level = settings().getIntegerForKey(SettingsKey::kVolume, 0);
     if (level == 0) {
-        settings().setIntegerForKey(kVolumeKey, kDefaultVolumeLevel);
-        level = settings().getIntegerForKey(kVolumeKey, 0);
+        settings().setIntegerForKey(SettingsKey::kVolume, kDefaultVolumeLevel);
+        level = settings().getIntegerForKey(SettingsKey::kVolume, 0);
     }
     return level;
 }

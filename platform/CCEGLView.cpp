@@ -7,6 +7,7 @@
 #include "CCSet.h"
 #include "CCTouch.h"
 #include "CCUserDefault.h"
+#include "SettingsKeys.h"
 #include "ShellParts.h"
 
 #include <GL/gl.h>
@@ -150,7 +151,7 @@ void CCEGLView::fallBackToWindow()
 
 void CCEGLView::recordFullScreen(bool on)
 {
-    CCUserDefault::sharedUserDefault()->setBoolForKey(kFullScreenKey, on);
+    CCUserDefault::sharedUserDefault()->setBoolForKey(SettingsKey::kFullScreen, on);
 }
 
 void CCEGLView::resize(int width, int height)

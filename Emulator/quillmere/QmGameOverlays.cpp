@@ -7,16 +7,12 @@
 #include "CCUserDefault.h"
 #include "QmClock.h"
 #include "QmHostServices.h"
+#include "SettingsKeys.h"
 
 #include <string>
 
 namespace {
 
-constexpr const char* kKeyLastUsedController = "lastUsedController";
-constexpr const char* kKeyExpoAccess = "expoAccess";
-constexpr const char* kKeyLanguage = "language";
-constexpr const char* kControllerTouch = "touch";
-constexpr const char* kDefaultController = "keyboard";
 constexpr const char* kTouchTipPrefix = "tips_touch_";
 constexpr const char* kPadTipPrefix = "tips_pad_";
 constexpr const char* kContinueTextKey = "continue_text";
@@ -81,8 +77,9 @@ bool QmGameState::drawOverlay()
         tipPicture.reset();
         return false;
     }
-    const bool touch = settings().getStringForKey(kKeyLastUsedController, kDefaultController) == kControllerTouch;
-    if (!(tipPicture && settings().getBoolForKey(kKeyExpoAccess, false))) {
+    const bool touch = settings().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard) ==
+                       ControllerKind::kTouch;
+    if (!(tipPicture && settings().getBoolForKey(SettingsKey::kExpoAccess, false))) {
         deathNoticeTime.store(nowSeconds());
         const TipRow* tip = selectTip(watcher);
         if (!tip) {
@@ -114,7 +111,7 @@ bool QmGameState::drawOverlay()
 void QmGameState::drawContinueText()
 {
     QmHostServices& host = hostServices();
-    const int32_t language = settings().getIntegerForKey(kKeyLanguage, 0);
+    const int32_t language = settings().getIntegerForKey(SettingsKey::kLanguage, 0);
     const std::string font = (language == 3 || language == 4) ? kThaiFont : kCaptionFont;
     const QmHostServices::Viewport viewport = host.viewport();
     int32_t size = host.titleFontSize() - kCaptionSizeDrop;

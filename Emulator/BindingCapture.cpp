@@ -3,6 +3,7 @@
 #include "CCUserDefault.h"
 #include "HostInput.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <SDL.h>
 
@@ -15,17 +16,12 @@ constexpr const char* kNone = "none";
 
 constexpr int kUnboundPad = -1;
 
-cocos2d::CCUserDefault& store()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
-
 // The first default binding of the kind (in table order) whose stored value
 // equals the code, else "none".
 const char* holderOf(BindingKind kind, int code)
 {
     for (const DefaultBinding& binding : kDefaultBindings) {
-        if (binding.kind == kind && store().getIntegerForKey(binding.key, 0) == code) {
+        if (binding.kind == kind && settingsStore().getIntegerForKey(binding.key, 0) == code) {
             return binding.key;
         }
     }
@@ -46,16 +42,16 @@ void storeCapture(int32_t& slot, const char* suffix, int code, HolderLookup hold
     const std::string key = name + suffix;
     const char* holder = holderFor(code);
     if (std::strcmp(holder, kNone) != 0 && key != holder) {
-        const int old = store().getIntegerForKey(key.c_str(), oldDefault);
-        store().setIntegerForKey(holder, old);
-        store().setIntegerForKey(key.c_str(), code);
+        const int old = settingsStore().getIntegerForKey(key.c_str(), oldDefault);
+        settingsStore().setIntegerForKey(holder, old);
+        settingsStore().setIntegerForKey(key.c_str(), code);
         const int backToDefault = defaultBindingCode(holder);
         if (std::strcmp(holderFor(backToDefault), kNone) == 0) {
-            store().setIntegerForKey(holder, backToDefault);
+            settingsStore().setIntegerForKey(holder, backToDefault);
         }
         return;
     }
-    store().setIntegerForKey(key.c_str(), code);
+    settingsStore().setIntegerForKey(key.c_str(), code);
 }
 
 } // namespace

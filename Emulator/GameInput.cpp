@@ -6,6 +6,7 @@
 #include "EmulatorHost.h"
 #include "ScreenRenderer.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <vector>
 
@@ -36,11 +37,6 @@ constexpr int kSaveStatesWithSave = 2;
 
 constexpr UINT kInputLost = WM_KILLFOCUS;
 
-cocos2d::CCUserDefault& settings()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
-
 bool hostRunning()
 {
     return !EmulatorHost::instance().stopped.load();
@@ -49,7 +45,7 @@ bool hostRunning()
 void noteController(const char* controller)
 {
     if (hostRunning()) {
-        settings().setStringForKey(SettingsKey::kLastUsedController, controller);
+        settingsStore().setStringForKey(SettingsKey::kLastUsedController, controller);
     }
 }
 
@@ -72,12 +68,12 @@ struct KeyMatch {
 
 KeyMatch matchKey(int key)
 {
-    const bool expoAccess = settings().getBoolForKey(SettingsKey::kExpoAccess, false);
+    const bool expoAccess = settingsStore().getBoolForKey(SettingsKey::kExpoAccess, false);
     for (const KeyboardBinding& binding : kKeyboardBindings) {
         if (binding.bit == BtnHd && expoAccess) {
             continue;
         }
-        if (settings().getIntegerForKey(binding.key, binding.readDefault) == key) {
+        if (settingsStore().getIntegerForKey(binding.key, binding.readDefault) == key) {
             return {KeyMatch::Bit, binding.bit};
         }
     }
@@ -109,7 +105,7 @@ int digitSlot(WPARAM key)
 // with saves allowed) or to load that slot; true when the key was taken so.
 bool handleSaveStateKey(const MSG& message)
 {
-    const int saveStates = settings().getIntegerForKey(SettingsKey::kSaveStates, 0);
+    const int saveStates = settingsStore().getIntegerForKey(SettingsKey::kSaveStates, 0);
     const int slot = digitSlot(message.wParam);
     if (saveStates == 0 || message.message != WM_KEYUP || slot < 0) {
         return false;
@@ -142,7 +138,7 @@ void handleKey(const MSG& message)
         return;
     }
     if (match.kind == KeyMatch::Escape) {
-        if (!settings().getBoolForKey(SettingsKey::kExpoAccess, false)) {
+        if (!settingsStore().getBoolForKey(SettingsKey::kExpoAccess, false)) {
             EmulatorHost::instance().requestPause();
         }
         return;

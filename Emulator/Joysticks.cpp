@@ -6,6 +6,7 @@
 #include "HostInput.h"
 #include "MenuJoystick.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,9 +78,8 @@ uint32_t joystickBits(const JoystickState& state)
     }
     bits |= axisBits(state.axis(0), PadRight, PadLeft);
     bits |= axisBits(state.axis(1), PadDown, PadUp);
-    cocos2d::CCUserDefault* settings = cocos2d::CCUserDefault::sharedUserDefault();
     for (const PadBinding& binding : kPadBindings) {
-        const int button = settings->getIntegerForKey(binding.key, kUnbound);
+        const int button = settingsStore().getIntegerForKey(binding.key, kUnbound);
         if (button >= 0 && static_cast<size_t>(button) < state.buttons.size() && state.buttons[button] != 0) {
             bits |= binding.bit;
         }
@@ -236,8 +236,7 @@ void updateJoystickButtons()
     const uint32_t bits = first != nullptr ? joystickBits(*first) : 0;
     const bool running = !host.stopped.load();
     if (bits != 0 && running) {
-        cocos2d::CCUserDefault::sharedUserDefault()->setStringForKey(SettingsKey::kLastUsedController,
-                                                                     ControllerKind::kPad);
+        settingsStore().setStringForKey(SettingsKey::kLastUsedController, ControllerKind::kPad);
     }
     host.padButtons.store((bits & BtnStart) != 0 ? 0 : bits);
     host.publishButtons();

@@ -3,6 +3,7 @@
 #include "CCUserDefault.h"
 #include "KeyHandlerTable.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int kHatLeft = 8;
 
 void fireBinding(const char* bindingKey)
 {
-    keyHandlerTable().fireKey(cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey(bindingKey, 0));
+    keyHandlerTable().fireKey(settingsStore().getIntegerForKey(bindingKey, 0));
 }
 
 // Fires the positive or negative binding when the value crosses the threshold

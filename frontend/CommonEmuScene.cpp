@@ -9,6 +9,7 @@
 #include "ProgressFiles.h"
 #include "ScreenRenderer.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "StringsLoader.h"
 
@@ -18,11 +19,6 @@
 using namespace cocos2d;
 
 namespace {
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
 
 CCApplication* application()
 {
@@ -56,14 +52,14 @@ bool CommonEmuScene::init()
     }
     audioEngine()->stopBackgroundMusic();
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
-    volumeLevel_ = settings()->getIntegerForKey(SettingsKey::kVolume, 0);
+    volumeLevel_ = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     buildPauseMenu();
     currentEmulatorHandler = this;
-    const bool fromKeyConfig = settings()->getBoolForKey(SettingsKey::kComeFromKeyConfig, false);
-    const bool fromVideoOptions = settings()->getBoolForKey(SettingsKey::kComeFromVideoOptions, false);
+    const bool fromKeyConfig = settingsStore().getBoolForKey(SettingsKey::kComeFromKeyConfig, false);
+    const bool fromVideoOptions = settingsStore().getBoolForKey(SettingsKey::kComeFromVideoOptions, false);
     if (fromKeyConfig || fromVideoOptions) {
-        settings()->setBoolForKey(fromKeyConfig ? SettingsKey::kComeFromKeyConfig : SettingsKey::kComeFromVideoOptions,
-                                  false);
+        settingsStore().setBoolForKey(
+            fromKeyConfig ? SettingsKey::kComeFromKeyConfig : SettingsKey::kComeFromVideoOptions, false);
         setIsKeypadEnabled(true);
         setIsVisible(true);
         menuOpen_ = true;
@@ -80,13 +76,13 @@ bool CommonEmuScene::init()
 void CommonEmuScene::applyVideoOptions()
 {
     ScreenRenderer& renderer = emuSceneRenderer();
-    renderer.selectScanlines(settings()->getIntegerForKey(SettingsKey::kScanlinesId, 0));
-    const bool keepAspect = !settings()->getBoolForKey(SettingsKey::kIsLarge, false);
+    renderer.selectScanlines(settingsStore().getIntegerForKey(SettingsKey::kScanlinesId, 0));
+    const bool keepAspect = !settingsStore().getBoolForKey(SettingsKey::kIsLarge, false);
     if (keepAspect != renderer.keepAspect) {
         renderer.keepAspect = keepAspect;
         renderer.rebuildPending = true;
     }
-    renderer.setLinearFiltering(settings()->getBoolForKey(SettingsKey::kEnableFiltering, false));
+    renderer.setLinearFiltering(settingsStore().getBoolForKey(SettingsKey::kEnableFiltering, false));
 }
 
 void CommonEmuScene::makeDescriptionLabel(const CCPoint& position, float fontSize)
@@ -163,7 +159,7 @@ void CommonEmuScene::stepVolume()
     const float volume = volumeLevel_ == kVolumeOff ? 0.0f : static_cast<float>(volumeLevel_) * kVolumePerLevel;
     audioEngine()->setBackgroundMusicVolume(volume);
     audioEngine()->setEffectsVolume(volume);
-    settings()->setIntegerForKey(SettingsKey::kVolume, volumeLevel_);
+    settingsStore().setIntegerForKey(SettingsKey::kVolume, volumeLevel_);
 }
 
 void CommonEmuScene::onExit()
@@ -207,7 +203,7 @@ void CommonEmuScene::gameOver()
 
 void CommonEmuScene::setScore(int32_t score)
 {
-    settings()->setIntegerForKey(SettingsKey::kPlayer1Score, score);
+    settingsStore().setIntegerForKey(SettingsKey::kPlayer1Score, score);
     onScoreChanged();
 }
 
@@ -219,7 +215,7 @@ void CommonEmuScene::pause()
 
 void CommonEmuScene::alertAndQuit()
 {
-    settings()->setBoolForKey(SettingsKey::kShowAlertView, true);
+    settingsStore().setBoolForKey(SettingsKey::kShowAlertView, true);
     scheduleOnce(schedule_selector(CommonEmuScene::quitToMainMenuScheduled));
 }
 
@@ -277,10 +273,10 @@ void CommonEmuScene::openSettings()
         return;
     }
     // The settings screen reads the flag while it is built.
-    settings()->setBoolForKey(SettingsKey::kComeFromEmuScene, true);
+    settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, true);
     CCLayer* screen = makeExitScreen(emuSceneExits().settings, "settings");
     if (screen == nullptr) {
-        settings()->setBoolForKey(SettingsKey::kComeFromEmuScene, false);
+        settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
         return;
     }
     playEmuSceneClick();
@@ -297,8 +293,8 @@ void CommonEmuScene::quitToMainMenu()
         return;
     }
     playEmuSceneClick();
-    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, true);
-    settings()->setBoolForKey(SettingsKey::kComeFromVideoOptions, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, false);
     CCLayer* screen = makeExitScreen(emuSceneExits().mainMenu, "main menu");
     if (screen == nullptr) {
         return;
@@ -313,16 +309,16 @@ void CommonEmuScene::onGameOver()
     if (leaving_) {
         return;
     }
-    const int32_t score = settings()->getIntegerForKey(SettingsKey::kPlayer1Score, 0);
-    if (settings()->getBoolForKey(SettingsKey::kIsHighScoreEnabled, false)) {
+    const int32_t score = settingsStore().getIntegerForKey(SettingsKey::kPlayer1Score, 0);
+    if (settingsStore().getBoolForKey(SettingsKey::kIsHighScoreEnabled, false)) {
         recordHighScore(score);
     }
-    bool showResults = settings()->getBoolForKey(SettingsKey::kIsNewHighScore, false) || hasResultsToShow();
+    bool showResults = settingsStore().getBoolForKey(SettingsKey::kIsNewHighScore, false) || hasResultsToShow();
     if (LaunchContext::instance().launchName == LaunchContext::kQuillmereLaunchName) {
         showResults = false;
     }
     if (!showResults) {
-        settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+        settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     }
     CCLayer* screen = showResults ? makeExitScreen(emuSceneExits().results, "achievements")
                                   : makeExitScreen(emuSceneExits().mainMenu, "main menu");
@@ -346,8 +342,8 @@ void CommonEmuScene::recordHighScore(int32_t score)
     if (score <= highScores[entry]) {
         return;
     }
-    settings()->setBoolForKey(SettingsKey::kIsNewHighScore, true);
-    settings()->setIntegerForKey(SettingsKey::kNewHighScore, score);
+    settingsStore().setBoolForKey(SettingsKey::kIsNewHighScore, true);
+    settingsStore().setIntegerForKey(SettingsKey::kNewHighScore, score);
     loadHighScores();
     highScores[entry] = score;
     saveHighScores();

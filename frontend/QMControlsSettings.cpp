@@ -6,6 +6,7 @@
 #include "KeyHandlerTable.h"
 #include "QmLog.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <vector>
@@ -82,11 +83,6 @@ constexpr KeyBinding kKeyCallbacks[] = {
     {SettingsKey::kPadUpKeyboard, &QMControlsSettings::selectPrevious},
 };
 
-CCUserDefault& store()
-{
-    return *CCUserDefault::sharedUserDefault();
-}
-
 std::string text(const char* key)
 {
     return StringsLoader::instance()->get(key);
@@ -94,7 +90,7 @@ std::string text(const char* key)
 
 std::string usedKind()
 {
-    return store().getStringForKey(SettingsKey::kUsedController, ControllerKind::kKeyboard);
+    return settingsStore().getStringForKey(SettingsKey::kUsedController, ControllerKind::kKeyboard);
 }
 
 bool capturing()
@@ -114,7 +110,7 @@ void clearCapture()
 std::string bindingText(int32_t button, const std::string& kind)
 {
     const std::string key = std::string(buttonName(static_cast<uint32_t>(button))) + "_" + kind;
-    const int value = store().getIntegerForKey(key.c_str(), 0);
+    const int value = settingsStore().getIntegerForKey(key.c_str(), 0);
     return kind == ControllerKind::kKeyboard ? keyDisplayName(value) : joystickButtonName(value);
 }
 
@@ -246,8 +242,9 @@ bool QMControlsSettings::init()
         return false;
     }
     captureButton_ = 0;
-    store().setStringForKey(SettingsKey::kUsedController,
-                            store().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard));
+    settingsStore().setStringForKey(
+        SettingsKey::kUsedController,
+        settingsStore().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard));
     selectionIndex_ = kKindIndex;
     rebuild();
     return true;
@@ -271,7 +268,7 @@ void QMControlsSettings::back()
     if (controlsLinks().backSound) {
         controlsLinks().backSound();
     }
-    store().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
     // A capture left pending would take the next key on the next screen.
     cancelCapture();
     CCLayer* settings = controlsLinks().settings ? controlsLinks().settings() : nullptr;
@@ -296,8 +293,8 @@ void QMControlsSettings::rebuild()
     selection_.fill(nullptr);
 
     float size = static_cast<float>(tinyFontSize(fontSize_));
-    const int height = store().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultHeight);
-    const int width = store().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultWidth);
+    const int height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultHeight);
+    const int width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultWidth);
     const float ratio = static_cast<float>(width) / static_cast<float>(height);
     float gap = kRowGap;
     if (ratio >= kWideRatio) {
@@ -514,7 +511,7 @@ void QMControlsSettings::nextControllerKind(CCObject*)
 
 void QMControlsSettings::changeKind(const char* kind)
 {
-    store().setStringForKey(SettingsKey::kUsedController, kind);
+    settingsStore().setStringForKey(SettingsKey::kUsedController, kind);
     // The rebuild ends a pending capture; its keys come back with it.
     rebuild();
     restoreKeys();
@@ -632,7 +629,7 @@ void QMControlsSettings::resetDefaults(CCObject*)
 {
     unregisterKeyCallbacks();
     for (const DefaultBinding& binding : kDefaultBindings) {
-        store().setIntegerForKey(binding.key, binding.code);
+        settingsStore().setIntegerForKey(binding.key, binding.code);
     }
     rebuild();
     registerKeyCallbacks();

@@ -8,6 +8,7 @@
 #include "RegularFile.h"
 #include "ScreenLinks.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -32,11 +33,6 @@ constexpr ccColor3B kHeadingColour{64, 148, 64};
 
 constexpr const char* kBackPicture = "qm_back";
 constexpr float kBackButtonScale = 0.25f;
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
 
 // The next line of the file, without its line feed; false at the end.
 bool readLine(std::FILE* file, std::string& line)
@@ -84,8 +80,8 @@ bool QMCreditsSection::init()
     const int32_t fontSize = std::max(textFontSize(fontSize_) - kFontReduction, kMinFontSize);
 
     const std::string backgroundName = backgroundNameForResolution(
-        kBackgroundBase, settings()->getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
-        settings()->getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
+        kBackgroundBase, settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
+        settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
     CCSprite* background = backgroundSprite(backgroundName);
     CCNode* layoutParent = this;
     float width = 0;
@@ -191,12 +187,12 @@ void QMCreditsSection::back()
     leaving_ = true;
     removeAllChildrenWithCleanup(true);
     playFromBeginning(backSoundPlayer);
-    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
 
-    if (settings()->getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
-        settings()->setBoolForKey(SettingsKey::kComeFromEmuScene, false);
+    if (settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
+        settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
         if (CCLayer* game = makeEmuSceneLayer()) {
-            settings()->setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
+            settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
             changeScene(game, false);
             return;
         }

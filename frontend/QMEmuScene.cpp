@@ -5,6 +5,7 @@
 #include "KeyHandlerTable.h"
 #include "QmLog.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 using namespace cocos2d;
@@ -15,11 +16,6 @@ constexpr const char* kButtonPicture = "qm_button_pause";
 constexpr const char* kBackPicture = "qm_back";
 constexpr int32_t kTallBackgroundHeight = 1024;
 
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
-
 } // namespace
 
 bool QMEmuScene::init()
@@ -28,7 +24,7 @@ bool QMEmuScene::init()
         return false;
     }
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
-    volumeLevel_ = settings()->getIntegerForKey(SettingsKey::kVolume, 0);
+    volumeLevel_ = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     buildPauseMenu();
     selected_ = wrapSelection(selected_);
     warpCursorToNode(items_[static_cast<std::size_t>(selected_)]);
@@ -58,8 +54,8 @@ void QMEmuScene::onExit()
 
 void QMEmuScene::buildPauseMenu()
 {
-    const bool tall =
-        settings()->getIntegerForKey(SettingsKey::kResolutionHeight, kTallBackgroundHeight) == kTallBackgroundHeight;
+    const bool tall = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kTallBackgroundHeight) ==
+                      kTallBackgroundHeight;
     background_ = backgroundSprite(tall ? "qm_bg_pause_1280x1024" : "qm_bg_pause_1280x720");
     if (background_ == nullptr) {
         qmLog("cannot load the pause menu's background");

@@ -9,6 +9,7 @@
 #include "QmLog.h"
 #include "ScreenLinks.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include "shellapi.h"
@@ -53,11 +54,6 @@ const MainButton kMainButtons[] = {
     {"quit_app_button", menu_selector(QMMainMenu::onQuit)},
 };
 
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
-
 // Opens the screen that the maker builds, as a menu screen; nothing when it
 // cannot be built.
 void openMenuScreen(CCLayer* layer)
@@ -78,8 +74,8 @@ bool QMMainMenu::init()
     selectedIndex_ = 0;
 
     const std::string backgroundName = backgroundNameForResolution(
-        kBackgroundBase, settings()->getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
-        settings()->getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
+        kBackgroundBase, settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
+        settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
     background_ = backgroundSprite(backgroundName);
     CCNode* layoutParent = this;
     float width = 0;
@@ -165,7 +161,7 @@ bool QMMainMenu::init()
     // The players exist from the first entry on, whatever the flag reads, so
     // that every later click has a player.
     createMenuSoundPlayers();
-    if (settings()->getBoolForKey(SettingsKey::kIsFirstLaunch, false)) {
+    if (settingsStore().getBoolForKey(SettingsKey::kIsFirstLaunch, false)) {
         playFromBeginning(menuMusicPlayer);
     }
     return true;
@@ -229,7 +225,7 @@ void QMMainMenu::activateSelected()
 
 void QMMainMenu::onPlay(CCObject*)
 {
-    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     playFromBeginning(clickSoundPlayer);
     openMenuScreen(QMSelectMode::node());
 }

@@ -8,6 +8,7 @@
 #include "QmLog.h"
 #include "ScreenLinks.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "StringsLoader.h"
 
@@ -69,11 +70,6 @@ bool unlocked(int32_t chapter, const QMSelectMode::ChapterBits& bits)
         return false;
     }
     return (bits[chapter / 32] >> (chapter % 32) & 1u) != 0;
-}
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
 }
 
 // The English texts, for picture names, while it lives; the menu language
@@ -237,8 +233,8 @@ void QMSelectMode::buildCarousel()
 
 void QMSelectMode::addBackground()
 {
-    const int width = settings()->getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth);
-    const int height = settings()->getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight);
+    const int width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth);
+    const int height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight);
     CCSprite* background = backgroundSprite(backgroundNameForResolution(kBackgroundName, width, height));
     if (background == nullptr) {
         // Without its picture the screen is laid out in a plain window-sized
@@ -582,7 +578,7 @@ void QMSelectMode::startSelectedLevel(CCObject*)
     // No further press acts on this screen; the down and up keys stay until
     // the exit.
     removeKeyHandlers({SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard, SettingsKey::kBtnAKeyboard});
-    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
     leave();
     playClickSound();
@@ -594,7 +590,7 @@ void QMSelectMode::startSelectedLevel(CCObject*)
         std::lock_guard<std::recursive_mutex> lock(host.startRequestMutex);
         host.startParameters[kStartParameterChapter] = currentChapter_ - 1;
         host.startParameters[kStartParameterDifficulty] =
-            settings()->getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty);
+            settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty);
     }
     if (CCLayer* game = makeEmuSceneLayer()) {
         changeScene(game, false);
@@ -607,7 +603,7 @@ void QMSelectMode::back()
         return;
     }
     playBackSound();
-    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
     if (CCLayer* menu = makeMainMenuLayer()) {
         changeScene(menu, true);
     }
@@ -618,7 +614,7 @@ void QMSelectMode::returnToMainMenu(ccTime)
     if (!leave()) {
         return;
     }
-    settings()->setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     if (CCLayer* menu = makeMainMenuLayer()) {
         changeScene(menu, true);
     }
@@ -637,6 +633,6 @@ void QMSelectMode::quit()
 
 void QMSelectMode::alertAndQuit()
 {
-    settings()->setBoolForKey(SettingsKey::kShowAlertView, true);
+    settingsStore().setBoolForKey(SettingsKey::kShowAlertView, true);
     scheduleReturnToMainMenu();
 }

@@ -9,6 +9,7 @@
 #include "QmLog.h"
 #include "ScreenLinks.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <string>
@@ -56,11 +57,6 @@ constexpr float kQuestionBoxHeight = 240;
 // The highlighted answer pulses between these scales.
 constexpr float kPulseScale = 1.5f;
 constexpr ccTime kPulseSeconds = 0.3f;
-
-CCUserDefault& store()
-{
-    return *CCUserDefault::sharedUserDefault();
-}
 
 std::string text(const char* key)
 {
@@ -188,13 +184,14 @@ bool QMSettings::init()
     if (!CCLayer::init()) {
         return false;
     }
-    store().setStringForKey(SettingsKey::kUsedController,
-                            store().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard));
+    settingsStore().setStringForKey(
+        SettingsKey::kUsedController,
+        settingsStore().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard));
     setIsKeypadEnabled(true);
 
     const std::vector<DEVMODEW>& modes = displayModes();
-    const int width = store().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultWidth);
-    const int height = store().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultHeight);
+    const int width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultWidth);
+    const int height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultHeight);
     displayModeIndex_ = static_cast<int>(modes.size());
     for (std::size_t index = 0; index < modes.size(); ++index) {
         if (static_cast<int>(modes[index].dmPelsWidth) == width &&
@@ -242,16 +239,17 @@ bool QMSettings::init()
     place(yesItem_, pw - reset.yes.x, reset.yes.y);
     place(noItem_, pw - reset.no.x, reset.no.y);
     if (resetSaveButton_ != nullptr) {
-        resetSaveButton_->setIsEnabled(!store().getBoolForKey(SettingsKey::kComeFromEmuScene, false));
+        resetSaveButton_->setIsEnabled(!settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false));
     }
     questionLabel_->setIsVisible(false);
     yesItem_->setIsVisible(false);
     noItem_->setIsVisible(false);
 
-    const bool fullScreen = store().getBoolForKey(SettingsKey::kFullScreen, kDefaultFullScreen);
-    const bool highResolution = store().getBoolForKey(SettingsKey::kHighResolution, kDefaultHighResolution);
-    const bool musicRemastering = store().getBoolForKey(SettingsKey::kMusicRemastering, kDefaultMusicRemastering);
-    const int difficulty = store().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty);
+    const bool fullScreen = settingsStore().getBoolForKey(SettingsKey::kFullScreen, kDefaultFullScreen);
+    const bool highResolution = settingsStore().getBoolForKey(SettingsKey::kHighResolution, kDefaultHighResolution);
+    const bool musicRemastering =
+        settingsStore().getBoolForKey(SettingsKey::kMusicRemastering, kDefaultMusicRemastering);
+    const int difficulty = settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty);
 
     resolutionButton_ = menuItemWithRoll("qm_btn_option", this, menu_selector(QMSettings::cycleResolution));
     fullScreenButton_ = menuItemWithRoll("qm_btn_option", this, menu_selector(QMSettings::toggleFullScreen));
@@ -439,21 +437,21 @@ void QMSettings::optionPressed()
 void QMSettings::cycleDifficulty(CCObject*)
 {
     optionPressed();
-    int next = store().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty) + 1;
+    int next = settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty) + 1;
     // A stored value outside the three levels starts over at easy.
     if (next < kEasy || next > kHard) {
         next = kEasy;
     }
     setText(difficultyLabel_, text(difficultyTextKey(next)));
-    store().setIntegerForKey(SettingsKey::kDifficulty, next);
+    settingsStore().setIntegerForKey(SettingsKey::kDifficulty, next);
 }
 
 void QMSettings::toggleOption(const char* key, bool defaultValue, CCMenuItemLabel* label, const char* enabledText,
                               const char* disabledText)
 {
     optionPressed();
-    const bool value = !store().getBoolForKey(key, defaultValue);
-    store().setBoolForKey(key, value);
+    const bool value = !settingsStore().getBoolForKey(key, defaultValue);
+    settingsStore().setBoolForKey(key, value);
     setText(label, text(value ? enabledText : disabledText));
 }
 
@@ -490,8 +488,8 @@ void QMSettings::cycleResolution(CCObject*)
     const DEVMODEW& mode = modes[static_cast<std::size_t>(displayModeIndex_)];
     const int width = static_cast<int>(mode.dmPelsWidth);
     const int height = static_cast<int>(mode.dmPelsHeight);
-    store().setIntegerForKey(SettingsKey::kResolutionHeight, height);
-    store().setIntegerForKey(SettingsKey::kResolutionWidth, width);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionHeight, height);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionWidth, width);
     showResolution(width, height);
 }
 
@@ -580,7 +578,7 @@ void QMSettings::applyAndFlush()
     // The options first: a display switch may rewrite settings that the file
     // must then hold.
     play(settingsLinks().applyOptions);
-    store().flush();
+    settingsStore().flush();
 }
 
 void QMSettings::leaveFor(const SettingsLinks::ScreenMaker& maker, bool menuScreen)
@@ -593,11 +591,11 @@ void QMSettings::leaveFor(const SettingsLinks::ScreenMaker& maker, bool menuScre
 void QMSettings::back()
 {
     play(settingsLinks().backSound);
-    store().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
     applyAndFlush();
-    if (store().getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
-        store().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
-        store().setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
+    if (settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
+        settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
+        settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
         leaveFor(settingsLinks().inGame, false);
     } else {
         leaveFor(settingsLinks().mainMenu, true);

@@ -7,6 +7,7 @@
 #include "QMMainMenu.h"
 #include "QuillmereGame.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "StartupSettings.h"
 #include "SteamAchievements.h"
@@ -80,7 +81,7 @@ bool SplashScreen::init()
     buildAchievementRecords();
     startSteamAchievements();
     showSplashPictures();
-    CCUserDefault::sharedUserDefault()->setBoolForKey(SettingsKey::kEnableFiltering, true);
+    settingsStore().setBoolForKey(SettingsKey::kEnableFiltering, true);
     applyVolumeLevel(settleVolumeLevel());
     return true;
 }

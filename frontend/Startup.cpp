@@ -18,6 +18,7 @@
 #include "ScreenLinks.h"
 #include "ScreenMetrics.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
 
@@ -64,8 +65,7 @@ int quillmereMain(const std::function<void()>& beforeLoop)
     CCEGLView* view = CCEGLView::sharedOpenGLView();
     AppDelegate app(view);
     // The first use of the store loads the settings file.
-    view->setFullScreenRequested(
-        cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(SettingsKey::kFullScreen, true));
+    view->setFullScreenRequested(settingsStore().getBoolForKey(SettingsKey::kFullScreen, true));
     initStartupScreenMetrics(settleWindowSize(primaryMonitorSize()));
     LaunchContext::instance().launchName = LaunchContext::kQuillmereLaunchName;
     connectFrontEnd(view);

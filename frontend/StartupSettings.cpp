@@ -3,6 +3,7 @@
 #include "CCUserDefault.h"
 #include "ScreenMetrics.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "windows.h"
 
@@ -18,15 +19,10 @@ constexpr const char* kTransientFlags[] = {
     SettingsKey::kComeFromEmuScene,
 };
 
-CCUserDefault& settings()
-{
-    return *CCUserDefault::sharedUserDefault();
-}
-
 // A stored value that is not a size falls back to the default.
 int32_t storedDimension(const char* key, int32_t defaultValue)
 {
-    const int32_t stored = settings().getIntegerForKey(key, defaultValue);
+    const int32_t stored = settingsStore().getIntegerForKey(key, defaultValue);
     return stored > 0 ? stored : defaultValue;
 }
 
@@ -55,41 +51,41 @@ WindowSize settleWindowSize(const std::optional<WindowSize>& monitor)
     if (monitor && static_cast<double>(size.width) / static_cast<double>(size.height) > kWidestWindowRatio) {
         size = kFallbackWindowSize;
     }
-    settings().setIntegerForKey(SettingsKey::kResolutionWidth, size.width);
-    settings().setIntegerForKey(SettingsKey::kResolutionHeight, size.height);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionWidth, size.width);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionHeight, size.height);
     return size;
 }
 
 void initStartupScreenMetrics(const WindowSize& settled)
 {
-    initScreenMetrics(settings().getIntegerForKey(SettingsKey::kResolutionWidth, settled.width),
-                      settings().getIntegerForKey(SettingsKey::kResolutionHeight, settled.height));
+    initScreenMetrics(settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, settled.width),
+                      settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, settled.height));
 }
 
 void writeTransientFlags()
 {
     for (const char* key : kTransientFlags) {
-        settings().setBoolForKey(key, false);
+        settingsStore().setBoolForKey(key, false);
     }
-    settings().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
 }
 
 void writeFirstRunBindings()
 {
     for (const DefaultBinding& binding : kDefaultBindings) {
         const int32_t sentinel = binding.kind == BindingKind::Keyboard ? kUnsetKey : kUnsetPad;
-        if (settings().getIntegerForKey(binding.key, sentinel) == sentinel) {
-            settings().setIntegerForKey(binding.key, binding.code);
+        if (settingsStore().getIntegerForKey(binding.key, sentinel) == sentinel) {
+            settingsStore().setIntegerForKey(binding.key, binding.code);
         }
     }
 }
 
 int32_t settleVolumeLevel()
 {
-    int32_t level = settings().getIntegerForKey(SettingsKey::kVolume, 0);
+    int32_t level = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     if (level == 0) {
-        settings().setIntegerForKey(SettingsKey::kVolume, kDefaultVolumeLevel);
-        level = settings().getIntegerForKey(SettingsKey::kVolume, 0);
+        settingsStore().setIntegerForKey(SettingsKey::kVolume, kDefaultVolumeLevel);
+        level = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     }
     return level;
 }

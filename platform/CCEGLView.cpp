@@ -8,6 +8,7 @@
 #include "CCTouch.h"
 #include "CCUserDefault.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "ShellParts.h"
 
 #include <GL/gl.h>
@@ -151,7 +152,7 @@ void CCEGLView::fallBackToWindow()
 
 void CCEGLView::recordFullScreen(bool on)
 {
-    CCUserDefault::sharedUserDefault()->setBoolForKey(SettingsKey::kFullScreen, on);
+    settingsStore().setBoolForKey(SettingsKey::kFullScreen, on);
 }
 
 void CCEGLView::resize(int width, int height)

@@ -8,6 +8,7 @@
 #include "QmClock.h"
 #include "QmHostServices.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <string>
 
@@ -46,11 +47,6 @@ constexpr TipRow kTipTable[] = {
     {QmProgressWatcher::kUnarmedTrigger, 1, "down.png", 5, false},             // unarmed
 };
 
-cocos2d::CCUserDefault& settings()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
-
 const TipRow* selectTip(const QmProgressWatcher& watcher)
 {
     for (const TipRow& row : kTipTable) {
@@ -77,9 +73,9 @@ bool QmGameState::drawOverlay()
         tipPicture.reset();
         return false;
     }
-    const bool touch = settings().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard) ==
+    const bool touch = settingsStore().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard) ==
                        ControllerKind::kTouch;
-    if (!(tipPicture && settings().getBoolForKey(SettingsKey::kExpoAccess, false))) {
+    if (!(tipPicture && settingsStore().getBoolForKey(SettingsKey::kExpoAccess, false))) {
         deathNoticeTime.store(nowSeconds());
         const TipRow* tip = selectTip(watcher);
         if (!tip) {
@@ -111,7 +107,7 @@ bool QmGameState::drawOverlay()
 void QmGameState::drawContinueText()
 {
     QmHostServices& host = hostServices();
-    const int32_t language = settings().getIntegerForKey(SettingsKey::kLanguage, 0);
+    const int32_t language = settingsStore().getIntegerForKey(SettingsKey::kLanguage, 0);
     const std::string font = (language == 3 || language == 4) ? kThaiFont : kCaptionFont;
     const QmHostServices::Viewport viewport = host.viewport();
     int32_t size = host.titleFontSize() - kCaptionSizeDrop;

@@ -12,6 +12,7 @@
 #include "QmTrace.h"
 #include "ScreenMetrics.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
 
@@ -25,11 +26,6 @@ constexpr int32_t kDefaultResolutionWidth = 800;
 constexpr int32_t kDefaultResolutionHeight = 600;
 constexpr int32_t kDefaultDifficulty = 1;
 constexpr const char* kSlotFileFormat = "SAVE_%02d.DAT";
-
-cocos2d::CCUserDefault& settings()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
 
 } // namespace
 
@@ -87,13 +83,13 @@ void QmGameState::completeConstruction()
     constructed_ = true;
     loadTextLines(hostServices().menuLanguage());
     textLineCount = static_cast<int32_t>(::textLineCount());
-    originalGraphics = !settings().getBoolForKey(SettingsKey::kHighResolution, true);
+    originalGraphics = !settingsStore().getBoolForKey(SettingsKey::kHighResolution, true);
     QmHostServices::WinSize window = hostServices().getWinSize();
     windowWidth = window.width;
     windowHeight = window.height;
     setFrameSizeFor(originalGraphics);
     startAudio();
-    musicRemastering = settings().getBoolForKey(SettingsKey::kMusicRemastering, true);
+    musicRemastering = settingsStore().getBoolForKey(SettingsKey::kMusicRemastering, true);
 }
 
 QmSfxPlayer& QmGameState::startAudio()
@@ -171,7 +167,7 @@ bool QmGameState::beginRunning()
 void QmGameState::startGame(int32_t chapterIndex, int32_t difficulty)
 {
     completeConstruction();
-    if (settings().getBoolForKey(SettingsKey::kComeFromVideoOptions, false)) {
+    if (settingsStore().getBoolForKey(SettingsKey::kComeFromVideoOptions, false)) {
         // Back from the settings screen: the running game goes on.
         hostServices().requestPause();
         return;
@@ -199,7 +195,7 @@ void QmGameState::startAt(int32_t part, int32_t checkpoint, int32_t difficulty)
     QmEngine& vm = *gameInterface->engine;
     watcher.setEngine(&vm);
 
-    musicRemastering = settings().getBoolForKey(SettingsKey::kMusicRemastering, true);
+    musicRemastering = settingsStore().getBoolForKey(SettingsKey::kMusicRemastering, true);
     vm.vars[QmEngine::kVarMusicRemastered] = musicRemastering ? 1 : 0;
     buildCommonSfxTable();
     applyDifficulty(difficultyLevel(difficulty));
@@ -262,9 +258,9 @@ void QmGameState::applyOptions()
     windowWidth = window.width;
     windowHeight = window.height;
 
-    int32_t height = settings().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight);
-    int32_t width = settings().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth);
-    if (originalGraphics != !settings().getBoolForKey(SettingsKey::kHighResolution, true)) {
+    int32_t height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight);
+    int32_t width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth);
+    if (originalGraphics != !settingsStore().getBoolForKey(SettingsKey::kHighResolution, true)) {
         toggleHighResolution();
     }
     bool sizeChanged = false;
@@ -275,7 +271,7 @@ void QmGameState::applyOptions()
         host.setSourceSize(size.width, size.height);
         sizeChanged = true;
     }
-    bool fullScreen = settings().getBoolForKey(SettingsKey::kFullScreen, true);
+    bool fullScreen = settingsStore().getBoolForKey(SettingsKey::kFullScreen, true);
     bool fullScreenChanged = host.isFullScreen() != fullScreen;
     if (fullScreenChanged) {
         host.setFullScreenRequested(true);
@@ -287,7 +283,8 @@ void QmGameState::applyOptions()
         windowHeight = window.height;
     }
     if (currentInterface && gameStarted) {
-        applyDifficulty(difficultyLevel(settings().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty)));
+        applyDifficulty(
+            difficultyLevel(settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty)));
     }
 }
 
@@ -299,7 +296,7 @@ void QmGameState::toggleHighResolution()
     FrameSize size = frameSize();
     // The settings store and the renderer belong to the main thread.
     QmMainThreadQueue::instance().post([highResolution, size] {
-        settings().setBoolForKey(SettingsKey::kHighResolution, highResolution);
+        settingsStore().setBoolForKey(SettingsKey::kHighResolution, highResolution);
         hostServices().setLinearFiltering(highResolution);
         hostServices().setSourceSize(size.width, size.height);
     });
@@ -366,7 +363,8 @@ void QmGameState::update()
     }
     if (endOfGameReached()) {
         hostServices().scheduleSessionEnd();
-        QmMainThreadQueue::instance().post([] { settings().setBoolForKey(SettingsKey::kComeFromVideoOptions, false); });
+        QmMainThreadQueue::instance().post(
+            [] { settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, false); });
     }
 }
 

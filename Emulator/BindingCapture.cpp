@@ -2,6 +2,8 @@
 
 #include "CCUserDefault.h"
 #include "HostInput.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <SDL.h>
 
@@ -12,42 +14,15 @@ namespace {
 
 constexpr const char* kNone = "none";
 
-const char* const kKeyboardHolders[] = {
-    "pad_up_keyboard", "pad_down_keyboard", "pad_left_keyboard", "pad_right_keyboard",
-    "btn_a_keyboard",  "btn_b_keyboard",    "btn_hd_keyboard",
-};
-const char* const kPadHolders[] = {"btn_a_pad", "btn_b_pad", "btn_hd_pad", "btn_start_pad"};
-
-struct BindingDefault {
-    const char* key;
-    int code;
-};
-constexpr BindingDefault kBindingDefaults[] = {
-    {"pad_up_keyboard", VK_UP},
-    {"pad_down_keyboard", VK_DOWN},
-    {"pad_left_keyboard", VK_LEFT},
-    {"pad_right_keyboard", VK_RIGHT},
-    {"btn_a_keyboard", VK_CONTROL},
-    {"btn_b_keyboard", VK_SHIFT},
-    {"btn_hd_keyboard", 'P'},
-    {"btn_a_pad", 0},
-    {"btn_b_pad", 1},
-    {"btn_hd_pad", 3},
-    {"btn_start_pad", 7},
-};
-
 constexpr int kUnboundPad = -1;
 
-cocos2d::CCUserDefault& store()
+// The first default binding of the kind (in table order) whose stored value
+// equals the code, else "none".
+const char* holderOf(BindingKind kind, int code)
 {
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
-
-template <size_t N> const char* holderOf(const char* const (&holders)[N], int code)
-{
-    for (const char* key : holders) {
-        if (store().getIntegerForKey(key, 0) == code) {
-            return key;
+    for (const DefaultBinding& binding : kDefaultBindings) {
+        if (binding.kind == kind && settingsStore().getIntegerForKey(binding.key, 0) == code) {
+            return binding.key;
         }
     }
     return kNone;
@@ -67,33 +42,33 @@ void storeCapture(int32_t& slot, const char* suffix, int code, HolderLookup hold
     const std::string key = name + suffix;
     const char* holder = holderFor(code);
     if (std::strcmp(holder, kNone) != 0 && key != holder) {
-        const int old = store().getIntegerForKey(key.c_str(), oldDefault);
-        store().setIntegerForKey(holder, old);
-        store().setIntegerForKey(key.c_str(), code);
+        const int old = settingsStore().getIntegerForKey(key.c_str(), oldDefault);
+        settingsStore().setIntegerForKey(holder, old);
+        settingsStore().setIntegerForKey(key.c_str(), code);
         const int backToDefault = defaultBindingCode(holder);
         if (std::strcmp(holderFor(backToDefault), kNone) == 0) {
-            store().setIntegerForKey(holder, backToDefault);
+            settingsStore().setIntegerForKey(holder, backToDefault);
         }
         return;
     }
-    store().setIntegerForKey(key.c_str(), code);
+    settingsStore().setIntegerForKey(key.c_str(), code);
 }
 
 } // namespace
 
 const char* keyboardBindingForKey(int code)
 {
-    return holderOf(kKeyboardHolders, code);
+    return holderOf(BindingKind::Keyboard, code);
 }
 
 const char* padBindingForButton(int button)
 {
-    return holderOf(kPadHolders, button);
+    return holderOf(BindingKind::Pad, button);
 }
 
 int defaultBindingCode(const char* bindingKey)
 {
-    for (const BindingDefault& entry : kBindingDefaults) {
+    for (const DefaultBinding& entry : kDefaultBindings) {
         if (std::strcmp(entry.key, bindingKey) == 0) {
             return entry.code;
         }
@@ -106,7 +81,7 @@ bool captureKeyboardBinding(const MSG& message, int32_t& slot)
     if (message.message != WM_KEYDOWN || message.wParam == VK_ESCAPE) {
         return false;
     }
-    storeCapture(slot, "_keyboard", static_cast<int>(message.wParam), &keyboardBindingForKey, 0);
+    storeCapture(slot, SettingsKey::kKeyboardSuffix, static_cast<int>(message.wParam), &keyboardBindingForKey, 0);
     return true;
 }
 
@@ -127,6 +102,6 @@ bool capturePadBinding(const SDL_Event& event, int32_t& slot)
     if (event.type != SDL_JOYBUTTONDOWN) {
         return false;
     }
-    storeCapture(slot, "_pad", event.jbutton.button, &padBindingForButton, kUnboundPad);
+    storeCapture(slot, SettingsKey::kPadSuffix, event.jbutton.button, &padBindingForButton, kUnboundPad);
     return true;
 }

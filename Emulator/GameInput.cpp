@@ -5,6 +5,8 @@
 #include "EmulatorHandler.h"
 #include "EmulatorHost.h"
 #include "ScreenRenderer.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <vector>
 
@@ -20,27 +22,20 @@ struct KeyboardBinding {
 
 // In the order in which a key is tested.
 constexpr KeyboardBinding kKeyboardBindings[] = {
-    {"pad_up_keyboard", 'Z', PadUp},       {"pad_left_keyboard", 'Q', PadLeft}, {"pad_down_keyboard", 'S', PadDown},
-    {"pad_right_keyboard", 'D', PadRight}, {"btn_hd_keyboard", 'P', BtnHd},     {"btn_a_keyboard", VK_CONTROL, BtnA},
-    {"btn_b_keyboard", VK_SPACE, BtnB},    {"btn_c_keyboard", VK_SHIFT, BtnC},
+    {SettingsKey::kPadUpKeyboard, 'Z', PadUp},     {SettingsKey::kPadLeftKeyboard, 'Q', PadLeft},
+    {SettingsKey::kPadDownKeyboard, 'S', PadDown}, {SettingsKey::kPadRightKeyboard, 'D', PadRight},
+    {SettingsKey::kBtnHdKeyboard, 'P', BtnHd},     {SettingsKey::kBtnAKeyboard, VK_CONTROL, BtnA},
+    {SettingsKey::kBtnBKeyboard, VK_SPACE, BtnB},  {SettingsKey::kBtnCKeyboard, VK_SHIFT, BtnC},
 };
 // Fixed keys after the bindings.
 constexpr int kKeyEscape = VK_ESCAPE;
 constexpr int kKeyEnter = VK_RETURN;
 constexpr int kKeyCoin = 'C';
 
-constexpr const char* kKeySaveStates = "saveStates";
-constexpr const char* kKeyExpoAccess = "expoAccess";
-constexpr const char* kKeyLastUsedController = "lastUsedController";
 // "saveStates": 0 off, 1 digit keys load, 2 Shift+digit saves as well.
 constexpr int kSaveStatesWithSave = 2;
 
 constexpr UINT kInputLost = WM_KILLFOCUS;
-
-cocos2d::CCUserDefault& settings()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
 
 bool hostRunning()
 {
@@ -50,7 +45,7 @@ bool hostRunning()
 void noteController(const char* controller)
 {
     if (hostRunning()) {
-        settings().setStringForKey(kKeyLastUsedController, controller);
+        settingsStore().setStringForKey(SettingsKey::kLastUsedController, controller);
     }
 }
 
@@ -73,12 +68,12 @@ struct KeyMatch {
 
 KeyMatch matchKey(int key)
 {
-    const bool expoAccess = settings().getBoolForKey(kKeyExpoAccess, false);
+    const bool expoAccess = settingsStore().getBoolForKey(SettingsKey::kExpoAccess, false);
     for (const KeyboardBinding& binding : kKeyboardBindings) {
         if (binding.bit == BtnHd && expoAccess) {
             continue;
         }
-        if (settings().getIntegerForKey(binding.key, binding.readDefault) == key) {
+        if (settingsStore().getIntegerForKey(binding.key, binding.readDefault) == key) {
             return {KeyMatch::Bit, binding.bit};
         }
     }
@@ -110,7 +105,7 @@ int digitSlot(WPARAM key)
 // with saves allowed) or to load that slot; true when the key was taken so.
 bool handleSaveStateKey(const MSG& message)
 {
-    const int saveStates = settings().getIntegerForKey(kKeySaveStates, 0);
+    const int saveStates = settingsStore().getIntegerForKey(SettingsKey::kSaveStates, 0);
     const int slot = digitSlot(message.wParam);
     if (saveStates == 0 || message.message != WM_KEYUP || slot < 0) {
         return false;
@@ -143,12 +138,12 @@ void handleKey(const MSG& message)
         return;
     }
     if (match.kind == KeyMatch::Escape) {
-        if (!settings().getBoolForKey(kKeyExpoAccess, false)) {
+        if (!settingsStore().getBoolForKey(SettingsKey::kExpoAccess, false)) {
             EmulatorHost::instance().requestPause();
         }
         return;
     }
-    noteController("keyboard");
+    noteController(ControllerKind::kKeyboard);
     if (message.message == WM_KEYUP) {
         holdKeyboardBit(match.bit, false);
     } else if (match.bit == BtnStart) {
@@ -323,7 +318,7 @@ void handleTouchMessage(const MSG& message)
     std::vector<TOUCHINPUT> records(count);
     if (count > 0 && functions.getTouchInputInfo(handle, count, records.data(), sizeof(TOUCHINPUT))) {
         if (touchTable().apply(records.data(), count, message.hwnd, message.time, EmulatorHost::instance().game())) {
-            noteController("touch");
+            noteController(ControllerKind::kTouch);
         }
     }
     if (functions.closeTouchInputHandle != nullptr) {

@@ -14,32 +14,11 @@
 
 namespace {
 
-struct ButtonName {
-    uint32_t bit;
-    const char* name;
-};
-
-constexpr ButtonName kButtonNames[] = {
-    {PadUp, "pad_up"},       {PadDown, "pad_down"}, {PadLeft, "pad_left"},   {PadRight, "pad_right"},
-    {BtnA, "btn_a"},         {BtnB, "btn_b"},       {BtnC, "btn_c"},         {BtnD, "btn_d"},
-    {BtnStart, "btn_start"}, {BtnCoin, "btn_coin"}, {BtnPause, "btn_pause"}, {BtnHd, "btn_hd"},
-};
-
 constexpr double kDpadInnerRatio = 0.1;
 constexpr double kDpadOuterRatio = 1.5;
 constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
-
-const char* buttonName(uint32_t bit)
-{
-    for (const ButtonName& entry : kButtonNames) {
-        if (entry.bit == bit) {
-            return entry.name;
-        }
-    }
-    return "";
-}
 
 bool dpadDirections(const ScreenRect& dpad, const TouchPoint& touch, uint32_t& bits)
 {

@@ -1,24 +1,10 @@
 #pragma once
 
+#include "ButtonBit.h"
+
 #include <cstdint>
 #include <ctime>
 #include <vector>
-
-// Bits of the emulated button word; a bit is set while the button is held.
-enum ButtonBit : uint32_t {
-    PadUp = 0x1,
-    PadDown = 0x2,
-    PadLeft = 0x4,
-    PadRight = 0x8,
-    BtnA = 0x100,
-    BtnB = 0x200,
-    BtnC = 0x400,
-    BtnD = 0x800,
-    BtnStart = 0x1000,
-    BtnCoin = 0x2000,
-    BtnPause = 0x4000,
-    BtnHd = 0x8000,
-};
 
 // One port's input for one frame; a frame's input is two records, player 1
 // then player 2.
@@ -42,10 +28,6 @@ struct ScreenRect {
     int32_t w = 0;
     int32_t h = 0;
 };
-
-// The settings name of one button bit ("pad_up" ... "btn_hd"); the empty
-// string for any other value.
-const char* buttonName(uint32_t bit);
 
 // The touch d-pad: whether `touch` lies in the ring around the centre of
 // `dpad` (further than 0.1 and nearer than 1.5 times the mean of its width and

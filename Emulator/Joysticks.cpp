@@ -5,6 +5,8 @@
 #include "GameInput.h"
 #include "HostInput.h"
 #include "MenuJoystick.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +21,8 @@ struct PadBinding {
 };
 
 constexpr PadBinding kPadBindings[] = {
-    {"btn_a_pad", BtnA},   {"btn_b_pad", BtnB},         {"btn_c_pad", BtnC},
-    {"btn_hd_pad", BtnHd}, {"btn_start_pad", BtnStart}, {"btn_pause_pad", BtnPause},
+    {SettingsKey::kBtnAPad, BtnA},   {SettingsKey::kBtnBPad, BtnB},         {SettingsKey::kBtnCPad, BtnC},
+    {SettingsKey::kBtnHdPad, BtnHd}, {SettingsKey::kBtnStartPad, BtnStart}, {SettingsKey::kBtnPausePad, BtnPause},
 };
 constexpr int kUnbound = -1;
 
@@ -76,9 +78,8 @@ uint32_t joystickBits(const JoystickState& state)
     }
     bits |= axisBits(state.axis(0), PadRight, PadLeft);
     bits |= axisBits(state.axis(1), PadDown, PadUp);
-    cocos2d::CCUserDefault* settings = cocos2d::CCUserDefault::sharedUserDefault();
     for (const PadBinding& binding : kPadBindings) {
-        const int button = settings->getIntegerForKey(binding.key, kUnbound);
+        const int button = settingsStore().getIntegerForKey(binding.key, kUnbound);
         if (button >= 0 && static_cast<size_t>(button) < state.buttons.size() && state.buttons[button] != 0) {
             bits |= binding.bit;
         }
@@ -235,7 +236,7 @@ void updateJoystickButtons()
     const uint32_t bits = first != nullptr ? joystickBits(*first) : 0;
     const bool running = !host.stopped.load();
     if (bits != 0 && running) {
-        cocos2d::CCUserDefault::sharedUserDefault()->setStringForKey("lastUsedController", "pad");
+        settingsStore().setStringForKey(SettingsKey::kLastUsedController, ControllerKind::kPad);
     }
     host.padButtons.store((bits & BtnStart) != 0 ? 0 : bits);
     host.publishButtons();

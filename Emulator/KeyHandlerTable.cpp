@@ -1,6 +1,7 @@
 #include "KeyHandlerTable.h"
 
 #include "CCUserDefault.h"
+#include "SettingsStore.h"
 
 void KeyHandlerTable::handleMessage(const MSG& message, bool gameMode)
 {
@@ -41,7 +42,7 @@ void KeyHandlerTable::fireKey(int code)
 
 int KeyHandlerTable::codeOfBinding(const char* bindingKey)
 {
-    return cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey(bindingKey, 0);
+    return settingsStore().getIntegerForKey(bindingKey, 0);
 }
 
 void KeyHandlerTable::putHandler(const char* bindingKey, std::unique_ptr<Vostra::Callable> callable)

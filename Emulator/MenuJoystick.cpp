@@ -2,6 +2,8 @@
 
 #include "CCUserDefault.h"
 #include "KeyHandlerTable.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ constexpr int kHatLeft = 8;
 
 void fireBinding(const char* bindingKey)
 {
-    keyHandlerTable().fireKey(cocos2d::CCUserDefault::sharedUserDefault()->getIntegerForKey(bindingKey, 0));
+    keyHandlerTable().fireKey(settingsStore().getIntegerForKey(bindingKey, 0));
 }
 
 // Fires the positive or negative binding when the value crosses the threshold
@@ -32,16 +34,16 @@ void menuJoystickHat(int hat)
 {
     switch (hat) {
     case kHatUp:
-        fireBinding("pad_up_keyboard");
+        fireBinding(SettingsKey::kPadUpKeyboard);
         break;
     case kHatRight:
-        fireBinding("pad_right_keyboard");
+        fireBinding(SettingsKey::kPadRightKeyboard);
         break;
     case kHatDown:
-        fireBinding("pad_down_keyboard");
+        fireBinding(SettingsKey::kPadDownKeyboard);
         break;
     case kHatLeft:
-        fireBinding("pad_left_keyboard");
+        fireBinding(SettingsKey::kPadLeftKeyboard);
         break;
     default:
         break;
@@ -51,13 +53,13 @@ void menuJoystickHat(int hat)
 void menuJoystickAxis(int value, int previous, int axis)
 {
     if (axis == 0) {
-        fireOnCrossing(value, previous, "pad_right_keyboard", "pad_left_keyboard");
+        fireOnCrossing(value, previous, SettingsKey::kPadRightKeyboard, SettingsKey::kPadLeftKeyboard);
     } else if (axis == 1) {
-        fireOnCrossing(value, previous, "pad_down_keyboard", "pad_up_keyboard");
+        fireOnCrossing(value, previous, SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard);
     }
 }
 
 void menuJoystickButton()
 {
-    fireBinding("btn_a_keyboard");
+    fireBinding(SettingsKey::kBtnAKeyboard);
 }

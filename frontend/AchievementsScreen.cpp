@@ -2,6 +2,8 @@
 
 #include "CCUserDefault.h"
 #include "QMMainMenu.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -22,11 +24,6 @@ AchievementsScreen::SoundPlayer& soundPlayer()
 {
     static AchievementsScreen::SoundPlayer player;
     return player;
-}
-
-CCUserDefault& settings()
-{
-    return *CCUserDefault::sharedUserDefault();
 }
 
 bool anyNewlyUnlocked()
@@ -88,14 +85,14 @@ bool AchievementsScreen::init()
         return false;
     }
     const CCSize window = CCDirector::sharedDirector()->getWinSize();
-    const int language = settings().getIntegerForKey("language", 0);
+    const int language = settingsStore().getIntegerForKey(SettingsKey::kLanguage, 0);
     const char* font = (language == 3 || language == 4) ? kAsianFont : kDefaultFont;
     const std::string background = backgroundNameForResolution(kBackground, static_cast<int32_t>(window.width),
                                                                static_cast<int32_t>(window.height));
     if (CCSprite* sprite = backgroundSprite(background)) {
         addChild(sprite, 0);
     }
-    if (settings().getBoolForKey("isNewHighScore", false)) {
+    if (settingsStore().getBoolForKey(SettingsKey::kIsNewHighScore, false)) {
         buildHighScore(font, window);
     } else if (anyNewlyUnlocked()) {
         buildList(font, window);
@@ -118,7 +115,7 @@ void AchievementsScreen::buildHighScore(const char* font, CCSize window)
 {
     StringsLoader& strings = *StringsLoader::instance();
     std::string score = strings.get("score");
-    const std::string value = std::to_string(settings().getIntegerForKey("newHighScore", 0));
+    const std::string value = std::to_string(settingsStore().getIntegerForKey(SettingsKey::kNewHighScore, 0));
     const size_t marker = score.find('X');
     if (marker != std::string::npos) {
         score.replace(marker, 1, value);
@@ -244,7 +241,7 @@ void AchievementsScreen::previousPage()
 
 void AchievementsScreen::back()
 {
-    const bool wasNewHighScore = settings().getBoolForKey("isNewHighScore", false);
+    const bool wasNewHighScore = settingsStore().getBoolForKey(SettingsKey::kIsNewHighScore, false);
     removeAllChildrenWithCleanup(true);
     leftArrow_ = rightArrow_ = nullptr;
     rows_ = {};
@@ -252,7 +249,7 @@ void AchievementsScreen::back()
     if (soundPlayer()) {
         soundPlayer()(kBackSound);
     }
-    settings().setBoolForKey("isNewHighScore", false);
+    settingsStore().setBoolForKey(SettingsKey::kIsNewHighScore, false);
     if (wasNewHighScore && anyNewlyUnlocked()) {
         // The list follows the high score.
         if (AchievementsScreen* list = AchievementsScreen::node()) {
@@ -261,7 +258,7 @@ void AchievementsScreen::back()
         return;
     }
     clearNewlyUnlocked();
-    settings().setBoolForKey("isFirstLaunch", true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     if (QMMainMenu* menu = QMMainMenu::node()) {
         changeScene(menu, true);
     }

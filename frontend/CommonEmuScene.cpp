@@ -8,6 +8,8 @@
 #include "MenuToolkit.h"
 #include "ProgressFiles.h"
 #include "ScreenRenderer.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "StringsLoader.h"
 
@@ -17,11 +19,6 @@
 using namespace cocos2d;
 
 namespace {
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
 
 CCApplication* application()
 {
@@ -33,8 +30,6 @@ CocosDenshion::SimpleAudioEngine* audioEngine()
     return CocosDenshion::SimpleAudioEngine::sharedEngine();
 }
 
-constexpr const char* kComeFromKeyConfigKey = "comeFromKeyConfig";
-constexpr const char* kComeFromVideoOptionsKey = "comeFromVideoOptions";
 constexpr const char* kMenuDescription = "desc_in_game_menu";
 constexpr const char* kVolumeDescription = "desc_sound_volume";
 constexpr const char* kDescriptionFont = "Thonburi";
@@ -57,13 +52,14 @@ bool CommonEmuScene::init()
     }
     audioEngine()->stopBackgroundMusic();
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
-    volumeLevel_ = settings()->getIntegerForKey("volume", 0);
+    volumeLevel_ = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     buildPauseMenu();
     currentEmulatorHandler = this;
-    const bool fromKeyConfig = settings()->getBoolForKey(kComeFromKeyConfigKey, false);
-    const bool fromVideoOptions = settings()->getBoolForKey(kComeFromVideoOptionsKey, false);
+    const bool fromKeyConfig = settingsStore().getBoolForKey(SettingsKey::kComeFromKeyConfig, false);
+    const bool fromVideoOptions = settingsStore().getBoolForKey(SettingsKey::kComeFromVideoOptions, false);
     if (fromKeyConfig || fromVideoOptions) {
-        settings()->setBoolForKey(fromKeyConfig ? kComeFromKeyConfigKey : kComeFromVideoOptionsKey, false);
+        settingsStore().setBoolForKey(
+            fromKeyConfig ? SettingsKey::kComeFromKeyConfig : SettingsKey::kComeFromVideoOptions, false);
         setIsKeypadEnabled(true);
         setIsVisible(true);
         menuOpen_ = true;
@@ -80,13 +76,13 @@ bool CommonEmuScene::init()
 void CommonEmuScene::applyVideoOptions()
 {
     ScreenRenderer& renderer = emuSceneRenderer();
-    renderer.selectScanlines(settings()->getIntegerForKey("scanlinesID", 0));
-    const bool keepAspect = !settings()->getBoolForKey("isLarge", false);
+    renderer.selectScanlines(settingsStore().getIntegerForKey(SettingsKey::kScanlinesId, 0));
+    const bool keepAspect = !settingsStore().getBoolForKey(SettingsKey::kIsLarge, false);
     if (keepAspect != renderer.keepAspect) {
         renderer.keepAspect = keepAspect;
         renderer.rebuildPending = true;
     }
-    renderer.setLinearFiltering(settings()->getBoolForKey("enableFiltering", false));
+    renderer.setLinearFiltering(settingsStore().getBoolForKey(SettingsKey::kEnableFiltering, false));
 }
 
 void CommonEmuScene::makeDescriptionLabel(const CCPoint& position, float fontSize)
@@ -163,7 +159,7 @@ void CommonEmuScene::stepVolume()
     const float volume = volumeLevel_ == kVolumeOff ? 0.0f : static_cast<float>(volumeLevel_) * kVolumePerLevel;
     audioEngine()->setBackgroundMusicVolume(volume);
     audioEngine()->setEffectsVolume(volume);
-    settings()->setIntegerForKey("volume", volumeLevel_);
+    settingsStore().setIntegerForKey(SettingsKey::kVolume, volumeLevel_);
 }
 
 void CommonEmuScene::onExit()
@@ -207,7 +203,7 @@ void CommonEmuScene::gameOver()
 
 void CommonEmuScene::setScore(int32_t score)
 {
-    settings()->setIntegerForKey("player1Score", score);
+    settingsStore().setIntegerForKey(SettingsKey::kPlayer1Score, score);
     onScoreChanged();
 }
 
@@ -219,7 +215,7 @@ void CommonEmuScene::pause()
 
 void CommonEmuScene::alertAndQuit()
 {
-    settings()->setBoolForKey("showAlertView", true);
+    settingsStore().setBoolForKey(SettingsKey::kShowAlertView, true);
     scheduleOnce(schedule_selector(CommonEmuScene::quitToMainMenuScheduled));
 }
 
@@ -277,10 +273,10 @@ void CommonEmuScene::openSettings()
         return;
     }
     // The settings screen reads the flag while it is built.
-    settings()->setBoolForKey("comeFromEmuScene", true);
+    settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, true);
     CCLayer* screen = makeExitScreen(emuSceneExits().settings, "settings");
     if (screen == nullptr) {
-        settings()->setBoolForKey("comeFromEmuScene", false);
+        settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
         return;
     }
     playEmuSceneClick();
@@ -297,8 +293,8 @@ void CommonEmuScene::quitToMainMenu()
         return;
     }
     playEmuSceneClick();
-    settings()->setBoolForKey("isFirstLaunch", true);
-    settings()->setBoolForKey("comeFromVideoOptions", false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, false);
     CCLayer* screen = makeExitScreen(emuSceneExits().mainMenu, "main menu");
     if (screen == nullptr) {
         return;
@@ -313,16 +309,16 @@ void CommonEmuScene::onGameOver()
     if (leaving_) {
         return;
     }
-    const int32_t score = settings()->getIntegerForKey("player1Score", 0);
-    if (settings()->getBoolForKey("isHighScoreEnabled", false)) {
+    const int32_t score = settingsStore().getIntegerForKey(SettingsKey::kPlayer1Score, 0);
+    if (settingsStore().getBoolForKey(SettingsKey::kIsHighScoreEnabled, false)) {
         recordHighScore(score);
     }
-    bool showResults = settings()->getBoolForKey("isNewHighScore", false) || hasResultsToShow();
+    bool showResults = settingsStore().getBoolForKey(SettingsKey::kIsNewHighScore, false) || hasResultsToShow();
     if (LaunchContext::instance().launchName == LaunchContext::kQuillmereLaunchName) {
         showResults = false;
     }
     if (!showResults) {
-        settings()->setBoolForKey("isFirstLaunch", true);
+        settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     }
     CCLayer* screen = showResults ? makeExitScreen(emuSceneExits().results, "achievements")
                                   : makeExitScreen(emuSceneExits().mainMenu, "main menu");
@@ -346,8 +342,8 @@ void CommonEmuScene::recordHighScore(int32_t score)
     if (score <= highScores[entry]) {
         return;
     }
-    settings()->setBoolForKey("isNewHighScore", true);
-    settings()->setIntegerForKey("newHighScore", score);
+    settingsStore().setBoolForKey(SettingsKey::kIsNewHighScore, true);
+    settingsStore().setIntegerForKey(SettingsKey::kNewHighScore, score);
     loadHighScores();
     highScores[entry] = score;
     saveHighScores();

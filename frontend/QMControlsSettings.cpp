@@ -5,6 +5,8 @@
 #include "HostInput.h"
 #include "KeyHandlerTable.h"
 #include "QmLog.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <vector>
@@ -15,17 +17,8 @@ namespace {
 
 constexpr const char* kFont = "ressources/fonts/Pixel Arial 11.ttf";
 
-constexpr const char* kLastUsedControllerKey = "lastUsedController";
-constexpr const char* kUsedControllerKey = "usedController";
-constexpr const char* kIsFirstLaunchKey = "isFirstLaunch";
-constexpr const char* kResolutionWidthKey = "resolutionWidth";
-constexpr const char* kResolutionHeightKey = "resolutionHeight";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
-
-constexpr const char* kKeyboard = "keyboard";
-constexpr const char* kPad = "pad";
-constexpr const char* kTouch = "touch";
 
 constexpr ccColor3B kWhite{255, 255, 255};
 constexpr ccColor3B kGrey{164, 164, 164};
@@ -75,17 +68,6 @@ const std::array<RowSpec, QMControlsSettings::kRowCount>& rowSpecs()
     return rows;
 }
 
-struct DefaultBinding {
-    const char* key;
-    int value;
-};
-
-constexpr DefaultBinding kDefaultBindings[] = {
-    {"pad_up_keyboard", 38}, {"pad_down_keyboard", 40}, {"pad_left_keyboard", 37}, {"pad_right_keyboard", 39},
-    {"btn_a_keyboard", 17},  {"btn_b_keyboard", 16},    {"btn_hd_keyboard", 80},   {"btn_a_pad", 0},
-    {"btn_b_pad", 1},        {"btn_hd_pad", 3},         {"btn_start_pad", 7},
-};
-
 using KeyCallback = void (QMControlsSettings::*)();
 struct KeyBinding {
     const char* key;
@@ -94,15 +76,12 @@ struct KeyBinding {
 
 // In this order: with two bindings on one code the later one keeps it.
 constexpr KeyBinding kKeyCallbacks[] = {
-    {"pad_left_keyboard", &QMControlsSettings::onLeftKey},     {"pad_right_keyboard", &QMControlsSettings::onRightKey},
-    {"btn_a_keyboard", &QMControlsSettings::activateSelected}, {"pad_down_keyboard", &QMControlsSettings::selectNext},
-    {"pad_up_keyboard", &QMControlsSettings::selectPrevious},
+    {SettingsKey::kPadLeftKeyboard, &QMControlsSettings::onLeftKey},
+    {SettingsKey::kPadRightKeyboard, &QMControlsSettings::onRightKey},
+    {SettingsKey::kBtnAKeyboard, &QMControlsSettings::activateSelected},
+    {SettingsKey::kPadDownKeyboard, &QMControlsSettings::selectNext},
+    {SettingsKey::kPadUpKeyboard, &QMControlsSettings::selectPrevious},
 };
-
-CCUserDefault& store()
-{
-    return *CCUserDefault::sharedUserDefault();
-}
 
 std::string text(const char* key)
 {
@@ -111,7 +90,7 @@ std::string text(const char* key)
 
 std::string usedKind()
 {
-    return store().getStringForKey(kUsedControllerKey, kKeyboard);
+    return settingsStore().getStringForKey(SettingsKey::kUsedController, ControllerKind::kKeyboard);
 }
 
 bool capturing()
@@ -131,8 +110,8 @@ void clearCapture()
 std::string bindingText(int32_t button, const std::string& kind)
 {
     const std::string key = std::string(buttonName(static_cast<uint32_t>(button))) + "_" + kind;
-    const int value = store().getIntegerForKey(key.c_str(), 0);
-    return kind == kKeyboard ? keyDisplayName(value) : joystickButtonName(value);
+    const int value = settingsStore().getIntegerForKey(key.c_str(), 0);
+    return kind == ControllerKind::kKeyboard ? keyDisplayName(value) : joystickButtonName(value);
 }
 
 CCLabelTTF* label(const std::string& content, float size, const ccColor3B& colour)
@@ -263,7 +242,9 @@ bool QMControlsSettings::init()
         return false;
     }
     captureButton_ = 0;
-    store().setStringForKey(kUsedControllerKey, store().getStringForKey(kLastUsedControllerKey, kKeyboard));
+    settingsStore().setStringForKey(
+        SettingsKey::kUsedController,
+        settingsStore().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard));
     selectionIndex_ = kKindIndex;
     rebuild();
     return true;
@@ -287,7 +268,7 @@ void QMControlsSettings::back()
     if (controlsLinks().backSound) {
         controlsLinks().backSound();
     }
-    store().setBoolForKey(kIsFirstLaunchKey, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
     // A capture left pending would take the next key on the next screen.
     cancelCapture();
     CCLayer* settings = controlsLinks().settings ? controlsLinks().settings() : nullptr;
@@ -312,8 +293,8 @@ void QMControlsSettings::rebuild()
     selection_.fill(nullptr);
 
     float size = static_cast<float>(tinyFontSize(fontSize_));
-    const int height = store().getIntegerForKey(kResolutionHeightKey, kDefaultHeight);
-    const int width = store().getIntegerForKey(kResolutionWidthKey, kDefaultWidth);
+    const int height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultHeight);
+    const int width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultWidth);
     const float ratio = static_cast<float>(width) / static_cast<float>(height);
     float gap = kRowGap;
     if (ratio >= kWideRatio) {
@@ -325,7 +306,7 @@ void QMControlsSettings::rebuild()
     }
     const float rowSize = size - kRowShrink;
     const std::string kind = usedKind();
-    const bool touch = kind == kTouch;
+    const bool touch = kind == ControllerKind::kTouch;
 
     CCNode* picture =
         backgroundSprite(backgroundNameForResolution(touch ? "qm_help_touch" : "qm_help_pad", width, height));
@@ -371,7 +352,7 @@ void QMControlsSettings::rebuild()
         // select or activate.
         const float top = 0.88f * H;
         float step = 0;
-        const bool keyboard = kind == kKeyboard;
+        const bool keyboard = kind == ControllerKind::kKeyboard;
         for (std::size_t row = 0; row < kRowCount; ++row) {
             const RowSpec& rowSpec = rowSpecs()[row];
             const std::string caption = rowSpec.labelKey != nullptr ? text(rowSpec.labelKey) + ":" : std::string("HD:");
@@ -518,17 +499,19 @@ void QMControlsSettings::activateSelected()
 void QMControlsSettings::previousControllerKind(CCObject*)
 {
     const std::string kind = usedKind();
-    changeKind(kind == kKeyboard ? kPad : kind == kTouch ? kPad : kKeyboard);
+    changeKind(kind == ControllerKind::kKeyboard ? ControllerKind::kPad
+               : kind == ControllerKind::kTouch  ? ControllerKind::kPad
+                                                 : ControllerKind::kKeyboard);
 }
 
 void QMControlsSettings::nextControllerKind(CCObject*)
 {
-    changeKind(usedKind() == kKeyboard ? kPad : kKeyboard);
+    changeKind(usedKind() == ControllerKind::kKeyboard ? ControllerKind::kPad : ControllerKind::kKeyboard);
 }
 
 void QMControlsSettings::changeKind(const char* kind)
 {
-    store().setStringForKey(kUsedControllerKey, kind);
+    settingsStore().setStringForKey(SettingsKey::kUsedController, kind);
     // The rebuild ends a pending capture; its keys come back with it.
     rebuild();
     restoreKeys();
@@ -590,11 +573,11 @@ void QMControlsSettings::startButtonCapture(int32_t button, CCMenuItemLabel* ite
     }
     const std::string kind = usedKind();
     // The touch kind captures nothing, and its keys stay.
-    if ((kind != kKeyboard && kind != kPad) || item == nullptr) {
+    if ((kind != ControllerKind::kKeyboard && kind != ControllerKind::kPad) || item == nullptr) {
         return;
     }
     unregisterKeyCallbacks();
-    if (kind == kKeyboard) {
+    if (kind == ControllerKind::kKeyboard) {
         application->setKeyCapture(button);
     } else {
         application->setPadCapture(button);
@@ -605,7 +588,7 @@ void QMControlsSettings::startButtonCapture(int32_t button, CCMenuItemLabel* ite
     }
     captureItem_ = item;
     captureButton_ = button;
-    item->setString(text(kind == kKeyboard ? "press_a_key" : "push_a_button").c_str());
+    item->setString(text(kind == ControllerKind::kKeyboard ? "press_a_key" : "push_a_button").c_str());
     runPoll(item, this, false);
 }
 
@@ -646,7 +629,7 @@ void QMControlsSettings::resetDefaults(CCObject*)
 {
     unregisterKeyCallbacks();
     for (const DefaultBinding& binding : kDefaultBindings) {
-        store().setIntegerForKey(binding.key, binding.value);
+        settingsStore().setIntegerForKey(binding.key, binding.code);
     }
     rebuild();
     registerKeyCallbacks();

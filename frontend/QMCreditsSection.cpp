@@ -7,6 +7,8 @@
 #include "QmLog.h"
 #include "RegularFile.h"
 #include "ScreenLinks.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -28,15 +30,9 @@ constexpr char kHeadingMark = '#';
 constexpr ccColor3B kHeadingColour{64, 148, 64};
 
 // The binding whose virtual-key code the action key is stored at.
-constexpr const char* kActionKey = "btn_a_keyboard";
 
 constexpr const char* kBackPicture = "qm_back";
 constexpr float kBackButtonScale = 0.25f;
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
 
 // The next line of the file, without its line feed; false at the end.
 bool readLine(std::FILE* file, std::string& line)
@@ -84,8 +80,8 @@ bool QMCreditsSection::init()
     const int32_t fontSize = std::max(textFontSize(fontSize_) - kFontReduction, kMinFontSize);
 
     const std::string backgroundName = backgroundNameForResolution(
-        kBackgroundBase, settings()->getIntegerForKey("resolutionWidth", kDefaultResolutionWidth),
-        settings()->getIntegerForKey("resolutionHeight", kDefaultResolutionHeight));
+        kBackgroundBase, settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
+        settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
     CCSprite* background = backgroundSprite(backgroundName);
     CCNode* layoutParent = this;
     float width = 0;
@@ -166,13 +162,13 @@ bool QMCreditsSection::init()
 
 void QMCreditsSection::onEnterTransitionDidFinish()
 {
-    keyHandlerTable().putHandler(kActionKey, Vostra::method(this, &QMCreditsSection::onActionKey));
+    keyHandlerTable().putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMCreditsSection::onActionKey));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMCreditsSection::onExit()
 {
-    keyHandlerTable().removeHandler(kActionKey);
+    keyHandlerTable().removeHandler(SettingsKey::kBtnAKeyboard);
     CCLayer::onExit();
 }
 
@@ -191,12 +187,12 @@ void QMCreditsSection::back()
     leaving_ = true;
     removeAllChildrenWithCleanup(true);
     playFromBeginning(backSoundPlayer);
-    settings()->setBoolForKey("isFirstLaunch", false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
 
-    if (settings()->getBoolForKey("comeFromEmuScene", false)) {
-        settings()->setBoolForKey("comeFromEmuScene", false);
+    if (settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
+        settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
         if (CCLayer* game = makeEmuSceneLayer()) {
-            settings()->setBoolForKey("comeFromVideoOptions", true);
+            settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
             changeScene(game, false);
             return;
         }

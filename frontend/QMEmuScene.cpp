@@ -4,23 +4,17 @@
 #include "CCUserDefault.h"
 #include "KeyHandlerTable.h"
 #include "QmLog.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 using namespace cocos2d;
 
 namespace {
 
-constexpr const char* kNextKey = "pad_down_keyboard";
-constexpr const char* kPreviousKey = "pad_up_keyboard";
-constexpr const char* kActivateKey = "btn_a_keyboard";
 constexpr const char* kButtonPicture = "qm_button_pause";
 constexpr const char* kBackPicture = "qm_back";
 constexpr int32_t kTallBackgroundHeight = 1024;
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
 
 } // namespace
 
@@ -30,7 +24,7 @@ bool QMEmuScene::init()
         return false;
     }
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
-    volumeLevel_ = settings()->getIntegerForKey("volume", 0);
+    volumeLevel_ = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     buildPauseMenu();
     selected_ = wrapSelection(selected_);
     warpCursorToNode(items_[static_cast<std::size_t>(selected_)]);
@@ -42,16 +36,17 @@ bool QMEmuScene::init()
 void QMEmuScene::onEnterTransitionDidFinish()
 {
     KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kNextKey, Vostra::method(this, &QMEmuScene::selectNext));
-    keys.putHandler(kPreviousKey, Vostra::method(this, &QMEmuScene::selectPrevious));
-    keys.putHandler(kActivateKey, Vostra::method(this, &QMEmuScene::activateSelected));
+    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMEmuScene::selectNext));
+    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMEmuScene::selectPrevious));
+    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMEmuScene::activateSelected));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMEmuScene::onExit()
 {
     KeyHandlerTable& keys = keyHandlerTable();
-    for (const char* binding : {kNextKey, kPreviousKey, kActivateKey}) {
+    for (const char* binding :
+         {SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard, SettingsKey::kBtnAKeyboard}) {
         keys.removeHandler(binding);
     }
     CommonEmuScene::onExit();
@@ -59,7 +54,8 @@ void QMEmuScene::onExit()
 
 void QMEmuScene::buildPauseMenu()
 {
-    const bool tall = settings()->getIntegerForKey("resolutionHeight", kTallBackgroundHeight) == kTallBackgroundHeight;
+    const bool tall = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kTallBackgroundHeight) ==
+                      kTallBackgroundHeight;
     background_ = backgroundSprite(tall ? "qm_bg_pause_1280x1024" : "qm_bg_pause_1280x720");
     if (background_ == nullptr) {
         qmLog("cannot load the pause menu's background");

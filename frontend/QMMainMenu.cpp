@@ -8,6 +8,8 @@
 #include "QMSelectMode.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include "shellapi.h"
@@ -22,11 +24,7 @@ namespace {
 constexpr const char* kBackgroundBase = "qm_bg_ppal";
 constexpr int32_t kDefaultResolutionWidth = 1024;
 constexpr int32_t kDefaultResolutionHeight = 768;
-constexpr const char* kFirstLaunchKey = "isFirstLaunch";
 // The bindings whose virtual-key codes the menu's keys are stored at.
-constexpr const char* kPadUpKey = "pad_up_keyboard";
-constexpr const char* kPadDownKey = "pad_down_keyboard";
-constexpr const char* kActionKey = "btn_a_keyboard";
 
 constexpr const char* kMainButtonPicture = "qm_main_button";
 constexpr const char* kSocialPicture = "qm_facebook";
@@ -56,11 +54,6 @@ const MainButton kMainButtons[] = {
     {"quit_app_button", menu_selector(QMMainMenu::onQuit)},
 };
 
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
-}
-
 // Opens the screen that the maker builds, as a menu screen; nothing when it
 // cannot be built.
 void openMenuScreen(CCLayer* layer)
@@ -81,8 +74,8 @@ bool QMMainMenu::init()
     selectedIndex_ = 0;
 
     const std::string backgroundName = backgroundNameForResolution(
-        kBackgroundBase, settings()->getIntegerForKey("resolutionWidth", kDefaultResolutionWidth),
-        settings()->getIntegerForKey("resolutionHeight", kDefaultResolutionHeight));
+        kBackgroundBase, settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth),
+        settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight));
     background_ = backgroundSprite(backgroundName);
     CCNode* layoutParent = this;
     float width = 0;
@@ -168,7 +161,7 @@ bool QMMainMenu::init()
     // The players exist from the first entry on, whatever the flag reads, so
     // that every later click has a player.
     createMenuSoundPlayers();
-    if (settings()->getBoolForKey(kFirstLaunchKey, false)) {
+    if (settingsStore().getBoolForKey(SettingsKey::kIsFirstLaunch, false)) {
         playFromBeginning(menuMusicPlayer);
     }
     return true;
@@ -187,18 +180,18 @@ void QMMainMenu::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
     KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kPadDownKey, Vostra::method(this, &QMMainMenu::selectNext));
-    keys.putHandler(kPadUpKey, Vostra::method(this, &QMMainMenu::selectPrevious));
-    keys.putHandler(kActionKey, Vostra::method(this, &QMMainMenu::activateSelected));
+    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMMainMenu::selectNext));
+    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMMainMenu::selectPrevious));
+    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMMainMenu::activateSelected));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMMainMenu::onExit()
 {
     KeyHandlerTable& keys = keyHandlerTable();
-    keys.removeHandler(kPadDownKey);
-    keys.removeHandler(kPadUpKey);
-    keys.removeHandler(kActionKey);
+    keys.removeHandler(SettingsKey::kPadDownKeyboard);
+    keys.removeHandler(SettingsKey::kPadUpKeyboard);
+    keys.removeHandler(SettingsKey::kBtnAKeyboard);
     CCLayer::onExit();
 }
 
@@ -232,7 +225,7 @@ void QMMainMenu::activateSelected()
 
 void QMMainMenu::onPlay(CCObject*)
 {
-    settings()->setBoolForKey(kFirstLaunchKey, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     playFromBeginning(clickSoundPlayer);
     openMenuScreen(QMSelectMode::node());
 }

@@ -7,6 +7,8 @@
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "StringsLoader.h"
 
@@ -25,20 +27,9 @@ constexpr const char* kTitleFont = "Thonburi";
 constexpr const char* kThumbsFolder = "thumbs/";
 constexpr const char* kEnglishStringsFile = "ressources/strings/qm_strings_en.xml";
 
-constexpr const char* kLeftKey = "pad_left_keyboard";
-constexpr const char* kRightKey = "pad_right_keyboard";
-constexpr const char* kActionKey = "btn_a_keyboard";
-constexpr const char* kDownKey = "pad_down_keyboard";
-constexpr const char* kUpKey = "pad_up_keyboard";
-
-constexpr const char* kResolutionWidth = "resolutionWidth";
-constexpr const char* kResolutionHeight = "resolutionHeight";
 constexpr int kDefaultResolutionWidth = 1280;
 constexpr int kDefaultResolutionHeight = 960;
-constexpr const char* kIsFirstLaunch = "isFirstLaunch";
-constexpr const char* kDifficulty = "difficulty";
 constexpr int kDefaultDifficulty = 1;
-constexpr const char* kShowAlertView = "showAlertView";
 
 constexpr float kArrowScale = 0.5f;
 constexpr float kBackButtonScale = 0.25f;
@@ -79,11 +70,6 @@ bool unlocked(int32_t chapter, const QMSelectMode::ChapterBits& bits)
         return false;
     }
     return (bits[chapter / 32] >> (chapter % 32) & 1u) != 0;
-}
-
-CCUserDefault* settings()
-{
-    return CCUserDefault::sharedUserDefault();
 }
 
 // The English texts, for picture names, while it lives; the menu language
@@ -247,8 +233,8 @@ void QMSelectMode::buildCarousel()
 
 void QMSelectMode::addBackground()
 {
-    const int width = settings()->getIntegerForKey(kResolutionWidth, kDefaultResolutionWidth);
-    const int height = settings()->getIntegerForKey(kResolutionHeight, kDefaultResolutionHeight);
+    const int width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth);
+    const int height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight);
     CCSprite* background = backgroundSprite(backgroundNameForResolution(kBackgroundName, width, height));
     if (background == nullptr) {
         // Without its picture the screen is laid out in a plain window-sized
@@ -491,17 +477,18 @@ void QMSelectMode::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
     KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kLeftKey, Vostra::method(this, &QMSelectMode::onLeftKey));
-    keys.putHandler(kRightKey, Vostra::method(this, &QMSelectMode::onRightKey));
-    keys.putHandler(kActionKey, Vostra::method(this, &QMSelectMode::onActionKey));
-    keys.putHandler(kDownKey, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
-    keys.putHandler(kUpKey, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
+    keys.putHandler(SettingsKey::kPadLeftKeyboard, Vostra::method(this, &QMSelectMode::onLeftKey));
+    keys.putHandler(SettingsKey::kPadRightKeyboard, Vostra::method(this, &QMSelectMode::onRightKey));
+    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMSelectMode::onActionKey));
+    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
+    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
     GenericMPScene::onEnterTransitionDidFinish();
 }
 
 void QMSelectMode::onExit()
 {
-    removeKeyHandlers({kLeftKey, kRightKey, kActionKey, kDownKey, kUpKey});
+    removeKeyHandlers({SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard, SettingsKey::kBtnAKeyboard,
+                       SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard});
     releaseHandlerRole();
     GenericMPScene::onExit();
 }
@@ -590,8 +577,8 @@ void QMSelectMode::startSelectedLevel(CCObject*)
     }
     // No further press acts on this screen; the down and up keys stay until
     // the exit.
-    removeKeyHandlers({kLeftKey, kRightKey, kActionKey});
-    settings()->setBoolForKey(kIsFirstLaunch, true);
+    removeKeyHandlers({SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard, SettingsKey::kBtnAKeyboard});
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
     leave();
     playClickSound();
@@ -602,7 +589,8 @@ void QMSelectMode::startSelectedLevel(CCObject*)
     {
         std::lock_guard<std::recursive_mutex> lock(host.startRequestMutex);
         host.startParameters[kStartParameterChapter] = currentChapter_ - 1;
-        host.startParameters[kStartParameterDifficulty] = settings()->getIntegerForKey(kDifficulty, kDefaultDifficulty);
+        host.startParameters[kStartParameterDifficulty] =
+            settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty);
     }
     if (CCLayer* game = makeEmuSceneLayer()) {
         changeScene(game, false);
@@ -615,7 +603,7 @@ void QMSelectMode::back()
         return;
     }
     playBackSound();
-    settings()->setBoolForKey(kIsFirstLaunch, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
     if (CCLayer* menu = makeMainMenuLayer()) {
         changeScene(menu, true);
     }
@@ -626,7 +614,7 @@ void QMSelectMode::returnToMainMenu(ccTime)
     if (!leave()) {
         return;
     }
-    settings()->setBoolForKey(kIsFirstLaunch, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     if (CCLayer* menu = makeMainMenuLayer()) {
         changeScene(menu, true);
     }
@@ -645,6 +633,6 @@ void QMSelectMode::quit()
 
 void QMSelectMode::alertAndQuit()
 {
-    settings()->setBoolForKey(kShowAlertView, true);
+    settingsStore().setBoolForKey(SettingsKey::kShowAlertView, true);
     scheduleReturnToMainMenu();
 }

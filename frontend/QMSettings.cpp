@@ -8,6 +8,8 @@
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StringsLoader.h"
 
 #include <string>
@@ -19,17 +21,6 @@ namespace {
 constexpr const char* kFont = "ressources/fonts/Pixel Arial 11.ttf";
 
 // Settings keys and the defaults the screen reads them with.
-constexpr const char* kResolutionWidthKey = "resolutionWidth";
-constexpr const char* kResolutionHeightKey = "resolutionHeight";
-constexpr const char* kFullScreenKey = "fullScreen";
-constexpr const char* kHighResolutionKey = "highResolution";
-constexpr const char* kMusicRemasteringKey = "musicRemastering";
-constexpr const char* kDifficultyKey = "difficulty";
-constexpr const char* kComeFromEmuSceneKey = "comeFromEmuScene";
-constexpr const char* kComeFromVideoOptionsKey = "comeFromVideoOptions";
-constexpr const char* kIsFirstLaunchKey = "isFirstLaunch";
-constexpr const char* kLastUsedControllerKey = "lastUsedController";
-constexpr const char* kUsedControllerKey = "usedController";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
 constexpr bool kDefaultFullScreen = false;
@@ -41,11 +32,6 @@ constexpr int kNormal = 1;
 constexpr int kHard = 2;
 
 // Navigation bindings.
-constexpr const char* kDownBinding = "pad_down_keyboard";
-constexpr const char* kUpBinding = "pad_up_keyboard";
-constexpr const char* kActionBinding = "btn_a_keyboard";
-constexpr const char* kLeftBinding = "pad_left_keyboard";
-constexpr const char* kRightBinding = "pad_right_keyboard";
 
 // Layout, in the background picture's pixels.
 constexpr float kMaxPictureHeight = 720;
@@ -71,11 +57,6 @@ constexpr float kQuestionBoxHeight = 240;
 // The highlighted answer pulses between these scales.
 constexpr float kPulseScale = 1.5f;
 constexpr ccTime kPulseSeconds = 0.3f;
-
-CCUserDefault& store()
-{
-    return *CCUserDefault::sharedUserDefault();
-}
 
 std::string text(const char* key)
 {
@@ -203,12 +184,14 @@ bool QMSettings::init()
     if (!CCLayer::init()) {
         return false;
     }
-    store().setStringForKey(kUsedControllerKey, store().getStringForKey(kLastUsedControllerKey, "keyboard"));
+    settingsStore().setStringForKey(
+        SettingsKey::kUsedController,
+        settingsStore().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard));
     setIsKeypadEnabled(true);
 
     const std::vector<DEVMODEW>& modes = displayModes();
-    const int width = store().getIntegerForKey(kResolutionWidthKey, kDefaultWidth);
-    const int height = store().getIntegerForKey(kResolutionHeightKey, kDefaultHeight);
+    const int width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultWidth);
+    const int height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultHeight);
     displayModeIndex_ = static_cast<int>(modes.size());
     for (std::size_t index = 0; index < modes.size(); ++index) {
         if (static_cast<int>(modes[index].dmPelsWidth) == width &&
@@ -256,16 +239,17 @@ bool QMSettings::init()
     place(yesItem_, pw - reset.yes.x, reset.yes.y);
     place(noItem_, pw - reset.no.x, reset.no.y);
     if (resetSaveButton_ != nullptr) {
-        resetSaveButton_->setIsEnabled(!store().getBoolForKey(kComeFromEmuSceneKey, false));
+        resetSaveButton_->setIsEnabled(!settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false));
     }
     questionLabel_->setIsVisible(false);
     yesItem_->setIsVisible(false);
     noItem_->setIsVisible(false);
 
-    const bool fullScreen = store().getBoolForKey(kFullScreenKey, kDefaultFullScreen);
-    const bool highResolution = store().getBoolForKey(kHighResolutionKey, kDefaultHighResolution);
-    const bool musicRemastering = store().getBoolForKey(kMusicRemasteringKey, kDefaultMusicRemastering);
-    const int difficulty = store().getIntegerForKey(kDifficultyKey, kDefaultDifficulty);
+    const bool fullScreen = settingsStore().getBoolForKey(SettingsKey::kFullScreen, kDefaultFullScreen);
+    const bool highResolution = settingsStore().getBoolForKey(SettingsKey::kHighResolution, kDefaultHighResolution);
+    const bool musicRemastering =
+        settingsStore().getBoolForKey(SettingsKey::kMusicRemastering, kDefaultMusicRemastering);
+    const int difficulty = settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty);
 
     resolutionButton_ = menuItemWithRoll("qm_btn_option", this, menu_selector(QMSettings::cycleResolution));
     fullScreenButton_ = menuItemWithRoll("qm_btn_option", this, menu_selector(QMSettings::toggleFullScreen));
@@ -336,18 +320,19 @@ bool QMSettings::init()
 void QMSettings::onEnterTransitionDidFinish()
 {
     KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kDownBinding, Vostra::method(this, &QMSettings::selectNext));
-    keys.putHandler(kUpBinding, Vostra::method(this, &QMSettings::selectPrevious));
-    keys.putHandler(kActionBinding, Vostra::method(this, &QMSettings::onActionKey));
-    keys.putHandler(kLeftBinding, Vostra::method(this, &QMSettings::onLeftKey));
-    keys.putHandler(kRightBinding, Vostra::method(this, &QMSettings::onRightKey));
+    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMSettings::selectNext));
+    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMSettings::selectPrevious));
+    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMSettings::onActionKey));
+    keys.putHandler(SettingsKey::kPadLeftKeyboard, Vostra::method(this, &QMSettings::onLeftKey));
+    keys.putHandler(SettingsKey::kPadRightKeyboard, Vostra::method(this, &QMSettings::onRightKey));
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMSettings::onExit()
 {
     KeyHandlerTable& keys = keyHandlerTable();
-    for (const char* binding : {kDownBinding, kUpBinding, kActionBinding, kLeftBinding, kRightBinding}) {
+    for (const char* binding : {SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard, SettingsKey::kBtnAKeyboard,
+                                SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard}) {
         keys.removeHandler(binding);
     }
     CCLayer::onExit();
@@ -452,39 +437,40 @@ void QMSettings::optionPressed()
 void QMSettings::cycleDifficulty(CCObject*)
 {
     optionPressed();
-    int next = store().getIntegerForKey(kDifficultyKey, kDefaultDifficulty) + 1;
+    int next = settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty) + 1;
     // A stored value outside the three levels starts over at easy.
     if (next < kEasy || next > kHard) {
         next = kEasy;
     }
     setText(difficultyLabel_, text(difficultyTextKey(next)));
-    store().setIntegerForKey(kDifficultyKey, next);
+    settingsStore().setIntegerForKey(SettingsKey::kDifficulty, next);
 }
 
 void QMSettings::toggleOption(const char* key, bool defaultValue, CCMenuItemLabel* label, const char* enabledText,
                               const char* disabledText)
 {
     optionPressed();
-    const bool value = !store().getBoolForKey(key, defaultValue);
-    store().setBoolForKey(key, value);
+    const bool value = !settingsStore().getBoolForKey(key, defaultValue);
+    settingsStore().setBoolForKey(key, value);
     setText(label, text(value ? enabledText : disabledText));
 }
 
 void QMSettings::toggleMusicRemastering(CCObject*)
 {
-    toggleOption(kMusicRemasteringKey, kDefaultMusicRemastering, musicRemasteringLabel_, "music_remastering_enabled",
-                 "music_remastering_disabled");
+    toggleOption(SettingsKey::kMusicRemastering, kDefaultMusicRemastering, musicRemasteringLabel_,
+                 "music_remastering_enabled", "music_remastering_disabled");
 }
 
 void QMSettings::toggleHighResolution(CCObject*)
 {
-    toggleOption(kHighResolutionKey, kDefaultHighResolution, highResolutionLabel_, "high_resolution_enabled",
+    toggleOption(SettingsKey::kHighResolution, kDefaultHighResolution, highResolutionLabel_, "high_resolution_enabled",
                  "high_resolution_disabled");
 }
 
 void QMSettings::toggleFullScreen(CCObject*)
 {
-    toggleOption(kFullScreenKey, kDefaultFullScreen, fullScreenLabel_, "full_screen_enabled", "full_screen_disabled");
+    toggleOption(SettingsKey::kFullScreen, kDefaultFullScreen, fullScreenLabel_, "full_screen_enabled",
+                 "full_screen_disabled");
 }
 
 void QMSettings::cycleResolution(CCObject*)
@@ -502,8 +488,8 @@ void QMSettings::cycleResolution(CCObject*)
     const DEVMODEW& mode = modes[static_cast<std::size_t>(displayModeIndex_)];
     const int width = static_cast<int>(mode.dmPelsWidth);
     const int height = static_cast<int>(mode.dmPelsHeight);
-    store().setIntegerForKey(kResolutionHeightKey, height);
-    store().setIntegerForKey(kResolutionWidthKey, width);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionHeight, height);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionWidth, width);
     showResolution(width, height);
 }
 
@@ -592,7 +578,7 @@ void QMSettings::applyAndFlush()
     // The options first: a display switch may rewrite settings that the file
     // must then hold.
     play(settingsLinks().applyOptions);
-    store().flush();
+    settingsStore().flush();
 }
 
 void QMSettings::leaveFor(const SettingsLinks::ScreenMaker& maker, bool menuScreen)
@@ -605,11 +591,11 @@ void QMSettings::leaveFor(const SettingsLinks::ScreenMaker& maker, bool menuScre
 void QMSettings::back()
 {
     play(settingsLinks().backSound);
-    store().setBoolForKey(kIsFirstLaunchKey, false);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
     applyAndFlush();
-    if (store().getBoolForKey(kComeFromEmuSceneKey, false)) {
-        store().setBoolForKey(kComeFromEmuSceneKey, false);
-        store().setBoolForKey(kComeFromVideoOptionsKey, true);
+    if (settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
+        settingsStore().setBoolForKey(SettingsKey::kComeFromEmuScene, false);
+        settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, true);
         leaveFor(settingsLinks().inGame, false);
     } else {
         leaveFor(settingsLinks().mainMenu, true);

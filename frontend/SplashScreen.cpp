@@ -6,6 +6,8 @@
 #include "ProgressFiles.h"
 #include "QMMainMenu.h"
 #include "QuillmereGame.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "StartupSettings.h"
 #include "SteamAchievements.h"
@@ -21,7 +23,6 @@ namespace {
 
 constexpr const char* kPreloadedEffects[] = {"game/OGG/menu_option_click.ogg", "quilme_preselect.mp3"};
 constexpr const char* kProgressFiles[] = {"achievements", "highscores", "missionunlock"};
-constexpr const char* kFilteringKey = "enableFiltering";
 
 // The program's game object, over the game state (built here on first use,
 // with the audio manager); made once and never deleted.
@@ -80,7 +81,7 @@ bool SplashScreen::init()
     buildAchievementRecords();
     startSteamAchievements();
     showSplashPictures();
-    CCUserDefault::sharedUserDefault()->setBoolForKey(kFilteringKey, true);
+    settingsStore().setBoolForKey(SettingsKey::kEnableFiltering, true);
     applyVolumeLevel(settleVolumeLevel());
     return true;
 }

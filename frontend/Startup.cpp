@@ -17,6 +17,8 @@
 #include "QmLog.h"
 #include "ScreenLinks.h"
 #include "ScreenMetrics.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "StartupSettings.h"
 #include "StringsLoader.h"
 
@@ -27,7 +29,6 @@ using cocos2d::CCEGLView;
 namespace {
 
 constexpr const wchar_t* kWindowTitle = L"Quillmere: Brightwell";
-constexpr const char* kFullScreenKey = "fullScreen";
 
 // The menus move, show and hide the view's pointer; the game core's texts
 // and title size come from the menu strings and the toolkit.
@@ -64,7 +65,7 @@ int quillmereMain(const std::function<void()>& beforeLoop)
     CCEGLView* view = CCEGLView::sharedOpenGLView();
     AppDelegate app(view);
     // The first use of the store loads the settings file.
-    view->setFullScreenRequested(cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(kFullScreenKey, true));
+    view->setFullScreenRequested(settingsStore().getBoolForKey(SettingsKey::kFullScreen, true));
     initStartupScreenMetrics(settleWindowSize(primaryMonitorSize()));
     LaunchContext::instance().launchName = LaunchContext::kQuillmereLaunchName;
     connectFrontEnd(view);

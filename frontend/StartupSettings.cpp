@@ -2,6 +2,8 @@
 
 #include "CCUserDefault.h"
 #include "ScreenMetrics.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
 #include "windows.h"
 
@@ -9,26 +11,18 @@ using cocos2d::CCUserDefault;
 
 namespace {
 
-constexpr const char* kResolutionWidthKey = "resolutionWidth";
-constexpr const char* kResolutionHeightKey = "resolutionHeight";
-constexpr const char* kVolumeKey = "volume";
 constexpr float kVolumeStep = 0.2f;
 
 constexpr const char* kTransientFlags[] = {
-    "achievementsUnlocked", "isNewHighScore",      "isHighScoreEnabled", "comeFromKeyConfig",
-    "comeFromVideoOptions", "comeFromBRXEmuScene", "comeFromEmuScene",
+    SettingsKey::kAchievementsUnlocked, SettingsKey::kIsNewHighScore,       SettingsKey::kIsHighScoreEnabled,
+    SettingsKey::kComeFromKeyConfig,    SettingsKey::kComeFromVideoOptions, SettingsKey::kComeFromBRXEmuScene,
+    SettingsKey::kComeFromEmuScene,
 };
-constexpr const char* kFirstLaunchKey = "isFirstLaunch";
-
-CCUserDefault& settings()
-{
-    return *CCUserDefault::sharedUserDefault();
-}
 
 // A stored value that is not a size falls back to the default.
 int32_t storedDimension(const char* key, int32_t defaultValue)
 {
-    const int32_t stored = settings().getIntegerForKey(key, defaultValue);
+    const int32_t stored = settingsStore().getIntegerForKey(key, defaultValue);
     return stored > 0 ? stored : defaultValue;
 }
 
@@ -52,45 +46,46 @@ std::optional<WindowSize> primaryMonitorSize()
 WindowSize settleWindowSize(const std::optional<WindowSize>& monitor)
 {
     const WindowSize defaults = monitor.value_or(kFallbackWindowSize);
-    WindowSize size{storedDimension(kResolutionWidthKey, defaults.width),
-                    storedDimension(kResolutionHeightKey, defaults.height)};
+    WindowSize size{storedDimension(SettingsKey::kResolutionWidth, defaults.width),
+                    storedDimension(SettingsKey::kResolutionHeight, defaults.height)};
     if (monitor && static_cast<double>(size.width) / static_cast<double>(size.height) > kWidestWindowRatio) {
         size = kFallbackWindowSize;
     }
-    settings().setIntegerForKey(kResolutionWidthKey, size.width);
-    settings().setIntegerForKey(kResolutionHeightKey, size.height);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionWidth, size.width);
+    settingsStore().setIntegerForKey(SettingsKey::kResolutionHeight, size.height);
     return size;
 }
 
 void initStartupScreenMetrics(const WindowSize& settled)
 {
-    initScreenMetrics(settings().getIntegerForKey(kResolutionWidthKey, settled.width),
-                      settings().getIntegerForKey(kResolutionHeightKey, settled.height));
+    initScreenMetrics(settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, settled.width),
+                      settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, settled.height));
 }
 
 void writeTransientFlags()
 {
     for (const char* key : kTransientFlags) {
-        settings().setBoolForKey(key, false);
+        settingsStore().setBoolForKey(key, false);
     }
-    settings().setBoolForKey(kFirstLaunchKey, true);
+    settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
 }
 
 void writeFirstRunBindings()
 {
-    for (const FirstRunBinding& binding : kFirstRunBindings) {
-        if (settings().getIntegerForKey(binding.key, binding.sentinel) == binding.sentinel) {
-            settings().setIntegerForKey(binding.key, binding.defaultValue);
+    for (const DefaultBinding& binding : kDefaultBindings) {
+        const int32_t sentinel = binding.kind == BindingKind::Keyboard ? kUnsetKey : kUnsetPad;
+        if (settingsStore().getIntegerForKey(binding.key, sentinel) == sentinel) {
+            settingsStore().setIntegerForKey(binding.key, binding.code);
         }
     }
 }
 
 int32_t settleVolumeLevel()
 {
-    int32_t level = settings().getIntegerForKey(kVolumeKey, 0);
+    int32_t level = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     if (level == 0) {
-        settings().setIntegerForKey(kVolumeKey, kDefaultVolumeLevel);
-        level = settings().getIntegerForKey(kVolumeKey, 0);
+        settingsStore().setIntegerForKey(SettingsKey::kVolume, kDefaultVolumeLevel);
+        level = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     }
     return level;
 }

@@ -33,26 +33,11 @@ void initStartupScreenMetrics(const WindowSize& settled);
 // The flags one run leaves for the next are reset; the first-launch flag set.
 void writeTransientFlags();
 
-// One binding of the first start: read with the sentinel, which (stored or
-// absent) is replaced by the default.
-struct FirstRunBinding {
-    const char* key;
-    int32_t sentinel;
-    int32_t defaultValue;
-};
+// A first-start binding is read with a sentinel (kUnsetKey for keyboard keys,
+// kUnsetPad for pad buttons), which (stored or absent) is replaced by its
+// default of kDefaultBindings.
 constexpr int32_t kUnsetKey = -1;
 constexpr int32_t kUnsetPad = -2;
-constexpr FirstRunBinding kFirstRunBindings[] = {
-    {"pad_up_keyboard", kUnsetKey, 38},    // up arrow
-    {"pad_down_keyboard", kUnsetKey, 40},  // down arrow
-    {"pad_left_keyboard", kUnsetKey, 37},  // left arrow
-    {"pad_right_keyboard", kUnsetKey, 39}, // right arrow
-    {"btn_a_keyboard", kUnsetKey, 17},     // Ctrl
-    {"btn_b_keyboard", kUnsetKey, 16},     // Shift
-    {"btn_hd_keyboard", kUnsetKey, 80},    // P
-    {"btn_a_pad", kUnsetPad, 0},           {"btn_b_pad", kUnsetPad, 1},
-    {"btn_hd_pad", kUnsetPad, 3},          {"btn_start_pad", kUnsetPad, 7},
-};
 
 // Writes the default of every binding that is still unset, in table order.
 void writeFirstRunBindings();

@@ -2,6 +2,7 @@
 
 #include "CCUserDefault.h"
 #include "QmLog.h"
+#include "SettingsKeys.h"
 #include "SystemLanguage.h"
 #include "XMLParser.h"
 #include "steam_api.h"
@@ -13,8 +14,6 @@
 namespace {
 
 using cocos2d::CCUserDefault;
-
-constexpr const char* kLanguageSetting = "language";
 
 } // namespace
 
@@ -118,7 +117,7 @@ void StringsLoader::onError(XMLParserErrorEvent)
 void StringsLoader::storeLanguageSetting(int language) const
 {
     if (CCUserDefault* settings = CCUserDefault::sharedUserDefault()) {
-        settings->setIntegerForKey(kLanguageSetting, language);
+        settings->setIntegerForKey(SettingsKey::kLanguage, language);
     }
 }
 
@@ -135,7 +134,7 @@ void StringsLoader::loadPreferredLanguage()
 {
     int language = systemLanguage();
     CCUserDefault* settings = CCUserDefault::sharedUserDefault();
-    const int stored = settings != nullptr ? settings->getIntegerForKey(kLanguageSetting, -1) : -1;
+    const int stored = settings != nullptr ? settings->getIntegerForKey(SettingsKey::kLanguage, -1) : -1;
     if (stored >= 0) {
         language = stored;
     }
@@ -188,7 +187,7 @@ int languageOfSteamName(const char* name)
 void loadStartupLanguage(StringsLoader& strings)
 {
     CCUserDefault* settings = CCUserDefault::sharedUserDefault();
-    const int stored = settings != nullptr ? settings->getIntegerForKey(kLanguageSetting, 0) : 0;
+    const int stored = settings != nullptr ? settings->getIntegerForKey(SettingsKey::kLanguage, 0) : 0;
     if (stored != 0 && SteamApps() == nullptr) {
         strings.loadLanguage(stored);
     } else {

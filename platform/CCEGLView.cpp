@@ -7,6 +7,8 @@
 #include "CCSet.h"
 #include "CCTouch.h"
 #include "CCUserDefault.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "ShellParts.h"
 
 #include <GL/gl.h>
@@ -150,7 +152,7 @@ void CCEGLView::fallBackToWindow()
 
 void CCEGLView::recordFullScreen(bool on)
 {
-    CCUserDefault::sharedUserDefault()->setBoolForKey(kFullScreenKey, on);
+    settingsStore().setBoolForKey(SettingsKey::kFullScreen, on);
 }
 
 void CCEGLView::resize(int width, int height)

@@ -24,7 +24,6 @@ class CCTouch;
 class CCEGLView : public CCEGLViewProtocol {
 public:
     static constexpr const wchar_t* kWindowClassName = L"Cocos2dxWin32";
-    static constexpr const char* kFullScreenKey = "fullScreen";
     static constexpr WORD kIconResource = 101;
     static constexpr WORD kCursorResource = 102;
     static constexpr UINT kKeypadBack = 1;

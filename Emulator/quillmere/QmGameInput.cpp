@@ -1,6 +1,7 @@
 // The game state's input side: the VM's key flags and the touch mapping.
 #include "QmGameState.h"
 
+#include "ButtonBit.h"
 #include "CQmInterface.h"
 #include "QmClock.h"
 #include "QmEngine.h"
@@ -26,13 +27,6 @@ constexpr int32_t kPhaseDown = 1;
 
 // The touch mode bits of running left and right.
 constexpr uint32_t kTouchModeRunning = 0x30;
-
-constexpr uint32_t kBitUp = 0x1;
-constexpr uint32_t kBitDown = 0x2;
-constexpr uint32_t kBitLeft = 0x4;
-constexpr uint32_t kBitRight = 0x8;
-constexpr uint32_t kBitAction = 0x100;
-constexpr uint32_t kBitJump = 0x200;
 
 constexpr int32_t kTouchPart16002 = 16002;
 constexpr int32_t kTouchPart16005 = 16005;
@@ -125,7 +119,7 @@ bool QmGameState::touchIntro(uint32_t& bits, double now)
         const auto& r = actionButtonRect; // x, y, width, height
         if (point.currentX >= r[0] && point.currentX <= r[0] + r[2] && point.currentY >= r[1] &&
             point.currentY <= r[1] + r[3]) {
-            bits |= kBitAction;
+            bits |= BtnA;
         }
     }
     return false;
@@ -160,7 +154,7 @@ void QmGameState::touchToInput(uint32_t& bits)
         }
         for (const auto& entry : touches) {
             if (entry.second.phase == kPhaseDown) {
-                bits |= kBitAction;
+                bits |= BtnA;
             }
         }
     } else if (part == kTouchPart16002 && vm->vars[kVarZone] == kJumpZone) {
@@ -168,7 +162,7 @@ void QmGameState::touchToInput(uint32_t& bits)
             return;
         }
         if (!touches.empty()) {
-            bits |= kBitJump;
+            bits |= BtnB;
         }
     } else if (watcher.session[kTouchSteeringWord].load() == 1) {
         if (!touches.empty()) {
@@ -187,16 +181,16 @@ void QmGameState::touchToInput(uint32_t& bits)
             }
             if (angle >= 0.0) {
                 if (angle >= 305.0 || angle <= 55.0) {
-                    bits |= kBitRight;
+                    bits |= PadRight;
                 }
                 if (angle >= 125.0 && angle <= 235.0) {
-                    bits |= kBitLeft;
+                    bits |= PadLeft;
                 }
                 if (angle >= 35.0 && angle <= 145.0) {
-                    bits |= kBitUp;
+                    bits |= PadUp;
                 }
                 if (angle >= 215.0 && angle <= 325.0) {
-                    bits |= kBitDown;
+                    bits |= PadDown;
                 }
             }
         }
@@ -235,7 +229,7 @@ void QmGameState::touchToInput(uint32_t& bits)
                 break;
             case kCodeJump:
                 point.controlCode = kCodeJumpTaken;
-                bits |= kBitJump;
+                bits |= BtnB;
                 break;
             case kCodeButtonB:
                 touchButtonB = 1;
@@ -253,26 +247,26 @@ void QmGameState::touchToInput(uint32_t& bits)
             }
         }
         if (actionRequested) {
-            bits |= kBitAction;
+            bits |= BtnA;
             if (touchMode != 2) {
                 touchMode = 1;
             }
         }
         switch (touchMode) {
         case 2:
-            bits |= kBitDown;
+            bits |= PadDown;
             break;
         case 4:
-            bits |= kBitLeft;
+            bits |= PadLeft;
             break;
         case 8:
-            bits |= kBitRight;
+            bits |= PadRight;
             break;
         case 16:
-            bits |= kBitAction | kBitLeft;
+            bits |= BtnA | PadLeft;
             break;
         case 32:
-            bits |= kBitAction | kBitRight;
+            bits |= BtnA | PadRight;
             break;
         default:
             break;

@@ -7,16 +7,13 @@
 #include "CCUserDefault.h"
 #include "QmClock.h"
 #include "QmHostServices.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 
 #include <string>
 
 namespace {
 
-constexpr const char* kKeyLastUsedController = "lastUsedController";
-constexpr const char* kKeyExpoAccess = "expoAccess";
-constexpr const char* kKeyLanguage = "language";
-constexpr const char* kControllerTouch = "touch";
-constexpr const char* kDefaultController = "keyboard";
 constexpr const char* kTouchTipPrefix = "tips_touch_";
 constexpr const char* kPadTipPrefix = "tips_pad_";
 constexpr const char* kContinueTextKey = "continue_text";
@@ -50,11 +47,6 @@ constexpr TipRow kTipTable[] = {
     {QmProgressWatcher::kUnarmedTrigger, 1, "down.png", 5, false},             // unarmed
 };
 
-cocos2d::CCUserDefault& settings()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
-
 const TipRow* selectTip(const QmProgressWatcher& watcher)
 {
     for (const TipRow& row : kTipTable) {
@@ -81,8 +73,9 @@ bool QmGameState::drawOverlay()
         tipPicture.reset();
         return false;
     }
-    const bool touch = settings().getStringForKey(kKeyLastUsedController, kDefaultController) == kControllerTouch;
-    if (!(tipPicture && settings().getBoolForKey(kKeyExpoAccess, false))) {
+    const bool touch = settingsStore().getStringForKey(SettingsKey::kLastUsedController, ControllerKind::kKeyboard) ==
+                       ControllerKind::kTouch;
+    if (!(tipPicture && settingsStore().getBoolForKey(SettingsKey::kExpoAccess, false))) {
         deathNoticeTime.store(nowSeconds());
         const TipRow* tip = selectTip(watcher);
         if (!tip) {
@@ -114,7 +107,7 @@ bool QmGameState::drawOverlay()
 void QmGameState::drawContinueText()
 {
     QmHostServices& host = hostServices();
-    const int32_t language = settings().getIntegerForKey(kKeyLanguage, 0);
+    const int32_t language = settingsStore().getIntegerForKey(SettingsKey::kLanguage, 0);
     const std::string font = (language == 3 || language == 4) ? kThaiFont : kCaptionFont;
     const QmHostServices::Viewport viewport = host.viewport();
     int32_t size = host.titleFontSize() - kCaptionSizeDrop;

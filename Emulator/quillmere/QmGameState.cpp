@@ -11,6 +11,8 @@
 #include "QmSfxPlayer.h"
 #include "QmTrace.h"
 #include "ScreenMetrics.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
 
@@ -20,22 +22,10 @@
 
 namespace {
 
-constexpr const char* kKeyHighResolution = "highResolution";
-constexpr const char* kKeyMusicRemastering = "musicRemastering";
-constexpr const char* kKeyComeFromVideoOptions = "comeFromVideoOptions";
-constexpr const char* kKeyResolutionWidth = "resolutionWidth";
-constexpr const char* kKeyResolutionHeight = "resolutionHeight";
-constexpr const char* kKeyFullScreen = "fullScreen";
-constexpr const char* kKeyDifficulty = "difficulty";
 constexpr int32_t kDefaultResolutionWidth = 800;
 constexpr int32_t kDefaultResolutionHeight = 600;
 constexpr int32_t kDefaultDifficulty = 1;
 constexpr const char* kSlotFileFormat = "SAVE_%02d.DAT";
-
-cocos2d::CCUserDefault& settings()
-{
-    return *cocos2d::CCUserDefault::sharedUserDefault();
-}
 
 } // namespace
 
@@ -93,13 +83,13 @@ void QmGameState::completeConstruction()
     constructed_ = true;
     loadTextLines(hostServices().menuLanguage());
     textLineCount = static_cast<int32_t>(::textLineCount());
-    originalGraphics = !settings().getBoolForKey(kKeyHighResolution, true);
+    originalGraphics = !settingsStore().getBoolForKey(SettingsKey::kHighResolution, true);
     QmHostServices::WinSize window = hostServices().getWinSize();
     windowWidth = window.width;
     windowHeight = window.height;
     setFrameSizeFor(originalGraphics);
     startAudio();
-    musicRemastering = settings().getBoolForKey(kKeyMusicRemastering, true);
+    musicRemastering = settingsStore().getBoolForKey(SettingsKey::kMusicRemastering, true);
 }
 
 QmSfxPlayer& QmGameState::startAudio()
@@ -177,7 +167,7 @@ bool QmGameState::beginRunning()
 void QmGameState::startGame(int32_t chapterIndex, int32_t difficulty)
 {
     completeConstruction();
-    if (settings().getBoolForKey(kKeyComeFromVideoOptions, false)) {
+    if (settingsStore().getBoolForKey(SettingsKey::kComeFromVideoOptions, false)) {
         // Back from the settings screen: the running game goes on.
         hostServices().requestPause();
         return;
@@ -205,7 +195,7 @@ void QmGameState::startAt(int32_t part, int32_t checkpoint, int32_t difficulty)
     QmEngine& vm = *gameInterface->engine;
     watcher.setEngine(&vm);
 
-    musicRemastering = settings().getBoolForKey(kKeyMusicRemastering, true);
+    musicRemastering = settingsStore().getBoolForKey(SettingsKey::kMusicRemastering, true);
     vm.vars[QmEngine::kVarMusicRemastered] = musicRemastering ? 1 : 0;
     buildCommonSfxTable();
     applyDifficulty(difficultyLevel(difficulty));
@@ -268,9 +258,9 @@ void QmGameState::applyOptions()
     windowWidth = window.width;
     windowHeight = window.height;
 
-    int32_t height = settings().getIntegerForKey(kKeyResolutionHeight, kDefaultResolutionHeight);
-    int32_t width = settings().getIntegerForKey(kKeyResolutionWidth, kDefaultResolutionWidth);
-    if (originalGraphics != !settings().getBoolForKey(kKeyHighResolution, true)) {
+    int32_t height = settingsStore().getIntegerForKey(SettingsKey::kResolutionHeight, kDefaultResolutionHeight);
+    int32_t width = settingsStore().getIntegerForKey(SettingsKey::kResolutionWidth, kDefaultResolutionWidth);
+    if (originalGraphics != !settingsStore().getBoolForKey(SettingsKey::kHighResolution, true)) {
         toggleHighResolution();
     }
     bool sizeChanged = false;
@@ -281,7 +271,7 @@ void QmGameState::applyOptions()
         host.setSourceSize(size.width, size.height);
         sizeChanged = true;
     }
-    bool fullScreen = settings().getBoolForKey(kKeyFullScreen, true);
+    bool fullScreen = settingsStore().getBoolForKey(SettingsKey::kFullScreen, true);
     bool fullScreenChanged = host.isFullScreen() != fullScreen;
     if (fullScreenChanged) {
         host.setFullScreenRequested(true);
@@ -293,7 +283,8 @@ void QmGameState::applyOptions()
         windowHeight = window.height;
     }
     if (currentInterface && gameStarted) {
-        applyDifficulty(difficultyLevel(settings().getIntegerForKey(kKeyDifficulty, kDefaultDifficulty)));
+        applyDifficulty(
+            difficultyLevel(settingsStore().getIntegerForKey(SettingsKey::kDifficulty, kDefaultDifficulty)));
     }
 }
 
@@ -305,7 +296,7 @@ void QmGameState::toggleHighResolution()
     FrameSize size = frameSize();
     // The settings store and the renderer belong to the main thread.
     QmMainThreadQueue::instance().post([highResolution, size] {
-        settings().setBoolForKey(kKeyHighResolution, highResolution);
+        settingsStore().setBoolForKey(SettingsKey::kHighResolution, highResolution);
         hostServices().setLinearFiltering(highResolution);
         hostServices().setSourceSize(size.width, size.height);
     });
@@ -372,7 +363,8 @@ void QmGameState::update()
     }
     if (endOfGameReached()) {
         hostServices().scheduleSessionEnd();
-        QmMainThreadQueue::instance().post([] { settings().setBoolForKey(kKeyComeFromVideoOptions, false); });
+        QmMainThreadQueue::instance().post(
+            [] { settingsStore().setBoolForKey(SettingsKey::kComeFromVideoOptions, false); });
     }
 }
 

@@ -7,14 +7,14 @@
 #include "QmGameState.h"
 
 const std::array<QuillmereGame::KeyMapping, 8> QuillmereGame::kKeyTable = {{
-    {kButtonLeft, kKeyLeft},
-    {kButtonRight, kKeyRight},
-    {kButtonUp, kKeyUp},
-    {kButtonDown, kKeyDown},
-    {kButtonAction, kKeyAction},
-    {kButtonJump, kKeyJump},
-    {kButtonHighResolution, kGameKeyHighResolution},
-    {kButtonPause, kGameKeyPause},
+    {PadLeft, kKeyLeft},
+    {PadRight, kKeyRight},
+    {PadUp, kKeyUp},
+    {PadDown, kKeyDown},
+    {BtnA, kKeyAction},
+    {BtnB, kKeyJump},
+    {BtnHd, kGameKeyHighResolution},
+    {BtnPause, kGameKeyPause},
 }};
 
 QuillmereGame::QuillmereGame() : state_(&QmGameState::instance()) {}
@@ -67,12 +67,12 @@ bool QuillmereGame::start(const std::string& code, int sampleRate)
 
 int QuillmereGame::setButtons(int port, uint32_t buttons)
 {
-    if ((buttons & kButtonHighResolution) != 0) {
+    if ((buttons & BtnHd) != 0) {
         double now = nowSeconds();
         if (!toggled_ || now - lastToggleTime_ > kToggleGuardSeconds) {
             // The frame that toggles ignores down and left, which share pad
             // buttons with the toggle on some controllers.
-            buttons &= ~(kButtonDown | kButtonLeft);
+            buttons &= ~(PadDown | PadLeft);
             state_->toggleHighResolution();
             lastToggleTime_ = now;
             toggled_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ButtonBit.h"
 #include "EmulatorBase.h"
 
 #include <array>
@@ -16,16 +17,6 @@ class QmGameState;
 // requests and the queries on the main thread; stop on either.
 class QuillmereGame : public EmulatorBase {
 public:
-    // The bits of the button word this game reads.
-    static constexpr uint32_t kButtonUp = 0x1;
-    static constexpr uint32_t kButtonDown = 0x2;
-    static constexpr uint32_t kButtonLeft = 0x4;
-    static constexpr uint32_t kButtonRight = 0x8;
-    static constexpr uint32_t kButtonAction = 0x100;
-    static constexpr uint32_t kButtonJump = 0x200;
-    static constexpr uint32_t kButtonPause = 0x4000;
-    static constexpr uint32_t kButtonHighResolution = 0x8000;
-
     // Game keys beyond the six of the VM.
     static constexpr int32_t kGameKeyHighResolution = 6;
     static constexpr int32_t kGameKeyPause = 7;

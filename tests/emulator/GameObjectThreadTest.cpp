@@ -46,7 +46,7 @@ TEST(GameObjectThreads, StopOnTheMainThreadWhileTheWorkerFeedsKeysAndRunsFrames)
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int frame = 0; frame < kFrames; ++frame) {
-            game.setButtons(1, (frame & 1) != 0 ? QuillmereGame::kButtonRight | QuillmereGame::kButtonAction : 0);
+            game.setButtons(1, (frame & 1) != 0 ? PadRight | BtnA : 0);
             game.setButtons(2, 0);
             game.runFrame(true, 1, 1);
         }
@@ -57,7 +57,7 @@ TEST(GameObjectThreads, StopOnTheMainThreadWhileTheWorkerFeedsKeysAndRunsFrames)
         game.stop();
     }
     worker.join();
-    game.setButtons(1, QuillmereGame::kButtonAction);
+    game.setButtons(1, BtnA);
     game.stop();
     for (const EngineKeyRecord& key : engineKeys) {
         EXPECT_EQ(key.held.load(), 0);

@@ -4,6 +4,7 @@
 #include "MultiplayerUpdater.h"
 #include "ProgressFiles.h"
 #include "QMMainMenu.h"
+#include "SettingsKeys.h"
 #include "SplashScreen.h"
 #include "StartupSettings.h"
 #include "SteamAchievements.h"
@@ -279,8 +280,8 @@ TEST_F(SplashTest, FirstStartWritesTheDefaults)
     }
     EXPECT_TRUE(store().getBoolForKey("isFirstLaunch", false));
     EXPECT_TRUE(store().getBoolForKey("enableFiltering", false));
-    for (const FirstRunBinding& binding : kFirstRunBindings) {
-        EXPECT_EQ(store().getIntegerForKey(binding.key, 99), binding.defaultValue) << binding.key;
+    for (const DefaultBinding& binding : kDefaultBindings) {
+        EXPECT_EQ(store().getIntegerForKey(binding.key, 99), binding.code) << binding.key;
     }
     EXPECT_EQ(store().getIntegerForKey("volume", 0), 3);
     const std::vector<std::string> audioCalls = {"preloadEffect game/OGG/menu_option_click.ogg",

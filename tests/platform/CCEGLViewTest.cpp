@@ -5,6 +5,7 @@
 #include "CCSet.h"
 #include "CCTouch.h"
 #include "CCUserDefault.h"
+#include "SettingsKeys.h"
 #include "ShellFixture.h"
 
 #define GLFW_INCLUDE_NONE
@@ -26,12 +27,12 @@ constexpr const char* kUnset = "unset";
 
 std::string fullScreenSetting()
 {
-    return CCUserDefault::sharedUserDefault()->getStringForKey(CCEGLView::kFullScreenKey, kUnset);
+    return CCUserDefault::sharedUserDefault()->getStringForKey(SettingsKey::kFullScreen, kUnset);
 }
 
 void forgetFullScreenSetting()
 {
-    CCUserDefault::sharedUserDefault()->setStringForKey(CCEGLView::kFullScreenKey, kUnset);
+    CCUserDefault::sharedUserDefault()->setStringForKey(SettingsKey::kFullScreen, kUnset);
 }
 
 // The primary monitor's mode now, as "WxH".

@@ -106,14 +106,14 @@ TEST_F(QuillmereGameTest, EachButtonOfPortOneHoldsItsKeyAndOnlyWhileItIsDown)
         unsigned keys; // bit n: VM key n
     };
     const Case kCases[] = {
-        {G::kButtonLeft, 1u << kKeyLeft},
-        {G::kButtonRight, 1u << kKeyRight},
-        {G::kButtonUp, 1u << kKeyUp},
-        {G::kButtonDown, 1u << kKeyDown},
-        {G::kButtonAction, 1u << kKeyAction},
-        {G::kButtonJump, 1u << kKeyJump},
-        {G::kButtonPause, 0},
-        {G::kButtonAction | G::kButtonRight, 1u << kKeyAction | 1u << kKeyRight},
+        {PadLeft, 1u << kKeyLeft},
+        {PadRight, 1u << kKeyRight},
+        {PadUp, 1u << kKeyUp},
+        {PadDown, 1u << kKeyDown},
+        {BtnA, 1u << kKeyAction},
+        {BtnB, 1u << kKeyJump},
+        {BtnPause, 0},
+        {BtnA | PadRight, 1u << kKeyAction | 1u << kKeyRight},
         {0x400, 0}, // a button the game does not read
     };
     for (const Case& c : kCases) {
@@ -121,7 +121,7 @@ TEST_F(QuillmereGameTest, EachButtonOfPortOneHoldsItsKeyAndOnlyWhileItIsDown)
         EXPECT_EQ(game.setButtons(1, c.buttons), 1);
         EXPECT_EQ(heldKeys(), c.keys);
         // Port 2 changes nothing.
-        EXPECT_EQ(game.setButtons(2, G::kButtonJump | G::kButtonLeft), 1);
+        EXPECT_EQ(game.setButtons(2, BtnB | PadLeft), 1);
         EXPECT_EQ(heldKeys(), c.keys);
         game.setButtons(1, 0);
         EXPECT_EQ(heldKeys(), 0u);
@@ -134,14 +134,14 @@ TEST_F(QuillmereGameTest, AWordWithButtonsClearsTheTouchStateAndAnEmptyOneKeepsI
     state.touches[7] = QmTouchPoint{};
     game.setButtons(1, 0);
     EXPECT_EQ(state.touches.size(), 1u);
-    game.setButtons(1, G::kButtonUp);
+    game.setButtons(1, PadUp);
     EXPECT_TRUE(state.touches.empty());
 }
 
 TEST_F(QuillmereGameTest, HeldToggleTogglesOncePerGuardTimeAndTheTogglingCallDropsDownAndLeft)
 {
     setClassic(true);
-    const uint32_t held = G::kButtonHighResolution | G::kButtonDown | G::kButtonLeft | G::kButtonRight;
+    const uint32_t held = BtnHd | PadDown | PadLeft | PadRight;
     struct Step {
         double after; // seconds since the first toggle
         bool toggles;
@@ -245,7 +245,7 @@ TEST_F(QuillmereGameTest, ASkippedFrameLeavesThePauseAndARenderedOneRunsTheGame)
 
 TEST_F(QuillmereGameTest, StopClearsTheKeys)
 {
-    game.setButtons(1, G::kButtonAction | G::kButtonUp);
+    game.setButtons(1, BtnA | PadUp);
     game.stop();
     EXPECT_EQ(heldKeys(), 0u);
 }

@@ -2,6 +2,7 @@
 // with keys injected through the X server by xdotool.
 #include "CCUserDefault.h"
 #include "EmulatorHost.h"
+#include "SettingsKeys.h"
 #include "ShellFixture.h"
 #include "StubGame.h"
 
@@ -80,7 +81,7 @@ TEST_F(XViewTest, CreateDrawsAndSwapsAndARefusedFullScreenLeavesAWindow)
     HWND window = view->getHWnd();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(view->isFullScreen());
-    EXPECT_FALSE(cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(CCEGLView::kFullScreenKey, true));
+    EXPECT_FALSE(cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(SettingsKey::kFullScreen, true));
     ShowWindow(window, SW_SHOW);
     ASSERT_TRUE(view->hasGLContext());
     ASSERT_NE(glGetString(GL_VERSION), nullptr);
@@ -93,11 +94,11 @@ TEST_F(XViewTest, CreateDrawsAndSwapsAndARefusedFullScreenLeavesAWindow)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // The toggle at that size is refused too.
-    cocos2d::CCUserDefault::sharedUserDefault()->setBoolForKey(CCEGLView::kFullScreenKey, true);
+    cocos2d::CCUserDefault::sharedUserDefault()->setBoolForKey(SettingsKey::kFullScreen, true);
     view->setFullScreenRequested(true);
     view->resize(1000, 700);
     EXPECT_FALSE(view->isFullScreen());
-    EXPECT_FALSE(cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(CCEGLView::kFullScreenKey, true));
+    EXPECT_FALSE(cocos2d::CCUserDefault::sharedUserDefault()->getBoolForKey(SettingsKey::kFullScreen, true));
     RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 1000);

@@ -2,11 +2,11 @@
 // the game's save and progression files share.
 #include "DocumentsFolder.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,40 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // Every test has a home of its own.
 class DocumentsFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedHome_ = environment("HOME");
-        savedConfig_ = environment("XDG_CONFIG_HOME");
-        home_ = dir_ / "home";
-        fs::create_directories(home_ / ".config");
-        setenv("HOME", home_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        setenv("HOME", savedHome_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
-    }
-
     static void writeFile(const fs::path& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
     }
 
     qmtest::TempDir dir_;
-    fs::path home_;
-    std::string savedHome_;
-    std::string savedConfig_;
+    const fs::path home_ = dir_ / "home";
+    const qmtest::ScopedEnv homeVariable_{"HOME", home_.c_str()};
+    const qmtest::ScopedEnv configVariable_{"XDG_CONFIG_HOME", (home_ / ".config").c_str()};
 };
 
 TEST_F(DocumentsFolder, IsTheProgramsFolderInTheDocumentsMadeWhenMissing)
@@ -79,6 +57,7 @@ TEST_F(DocumentsFolder, IsTheProgramsFolderInTheDocumentsMadeWhenMissing)
 
 TEST_F(DocumentsFolder, AFileInThePlaceOfTheFolderIsLeftForTheWritersAndNoDocumentsGivesNothing)
 {
+    fs::create_directories(home_ / ".config");
     fs::create_directories(home_ / "Documents");
     writeFile(home_ / "Documents" / "Quillmere", "in the way");
     EXPECT_EQ(documentsFolder(), (home_ / "Documents" / "Quillmere").string());

@@ -6,6 +6,7 @@
 
 #include "AtomicFileWrite.h"
 #include "CQmInterface.h"
+#include "DocumentsFolder.h"
 #include "QmEngine.h"
 #include "QmGameState.h"
 #include "QmLog.h"
@@ -14,9 +15,6 @@
 #include "RegularFile.h"
 #include "audio/AudioPlayer.h"
 #include "audio/Qm_AudioMgr.h"
-
-#include "shlobj.h"
-#include "windows.h"
 
 #include <cstdio>
 #include <cstring>
@@ -189,22 +187,7 @@ bool checkStateFile(qmsave::Reader& in, bool highResOnly, const QmSfxPlayer& sfx
 
 std::string QmGameState::gameFolder()
 {
-    WCHAR documents[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, documents))) {
-        return {};
-    }
-    WCHAR folder[256];
-    if (std::swprintf(folder, std::size(folder), L"%ls/Quillmere", documents) < 0) {
-        return {};
-    }
-    if (!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return {};
-    }
-    char narrow[1024];
-    if (WideCharToMultiByte(CP_UTF8, 0, folder, -1, narrow, sizeof narrow, nullptr, nullptr) == 0) {
-        return {};
-    }
-    return narrow;
+    return documentsFolder();
 }
 
 void QmGameState::saveStateToSlot(int slot)

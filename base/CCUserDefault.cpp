@@ -1,14 +1,13 @@
 #include "CCUserDefault.h"
 
 #include "AtomicFileWrite.h"
+#include "DocumentsFolder.h"
 #include "QmLog.h"
 #include "RegularFile.h"
 #include "XMLParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <shlobj.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -22,13 +21,10 @@ namespace cocos2d {
 
 namespace {
 
-constexpr const WCHAR* kProductFolder = L"Quillmere";
 constexpr const char* kFileName = "QuillmereUserDef.xml";
 constexpr const char* kRootName = "userDefaultRoot";
 constexpr const char* kSetAsideSuffix = ".bad";
 constexpr int kSetAsideAttempts = 100;
-// The Documents folder, created when missing.
-constexpr int kDocumentsFolderId = CSIDL_PERSONAL | CSIDL_FLAG_CREATE;
 constexpr size_t kIntegerTextSize = 50;
 // Recover what a damaged file still holds; never reach the network, and keep
 // the parser's own messages out of the log (one line of ours replaces them).
@@ -431,23 +427,12 @@ void CCUserDefault::initXMLFilePath()
         return;
     }
     s.pathInitialised = true;
-    WCHAR documents[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, kDocumentsFolderId, nullptr, SHGFP_TYPE_CURRENT, documents))) {
+    const std::string folder = documentsFolder();
+    if (folder.empty()) {
         qmLog("cannot find the Documents folder; settings are not saved");
         return;
     }
-    // '/' separates folders on every platform the program runs on.
-    std::wstring folder = std::wstring(documents) + L"/" + kProductFolder + L"/";
-    int size = WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    if (size == 0 ||
-        WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, narrow.data(), size, nullptr, nullptr) != size) {
-        qmLog("cannot convert the Documents folder to a file path; settings are not saved");
-        return;
-    }
-    narrow.pop_back();                         // the terminator
-    CreateDirectoryW(folder.c_str(), nullptr); // usually exists already
-    s.filePath = narrow + kFileName;
+    s.filePath = folder + "/" + kFileName;
 }
 
 } // namespace cocos2d

@@ -55,8 +55,9 @@ public:
     // and VM variable 0x00.
     virtual void trackCheckpoint(int part, int position);
 
-    // Convert the displayed render-size page into frame, and the displayed
-    // 320x200 page into classicFrame, through the displayed palette.
+    // Convert the page the video shows into frame, and its 320x200 page into
+    // classicFrame, through the displayed palette; nothing when the video
+    // shows no page.
     void convertFrame();
     void convertClassicFrame();
 
@@ -73,17 +74,11 @@ public:
     void readState(qmsave::Reader& in);
     static bool checkState(qmsave::Reader& in, bool highResOnly);
 
-    // Set by the video at every display update.
-    void setDisplayed(const uint8_t* renderPage, const uint8_t* classicPage, const Palette* displayPalette);
-
     std::unique_ptr<QmEngine> engine;
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> frame;
     std::vector<uint8_t> classicFrame;
-    const uint8_t* displayedRenderPage = nullptr;
-    const uint8_t* displayedClassicPage = nullptr;
-    const Palette* palette = nullptr;
     bool highResOnly = false;
     // Chapter bits and current chapter, kept by CQmInterfaceEx; here because
     // they are part of the interface's save-state block.

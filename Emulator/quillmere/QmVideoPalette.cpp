@@ -130,7 +130,7 @@ void QmVideo::updateDisplay(uint8_t id)
     if (!specialPart) {
         applyPaletteEffects();
     }
-    publishDisplay();
+    showDisplayedPages();
 }
 
 void QmVideo::decodePalette()

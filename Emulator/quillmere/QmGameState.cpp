@@ -106,7 +106,7 @@ QmSfxPlayer& QmGameState::startAudio()
 {
     if (!samplePlayer) {
         audioManager->init();
-        samplePlayer = std::make_unique<QmSfxPlayer>();
+        samplePlayer = std::make_unique<QmSfxPlayer>(gamePath, musicRemastering);
     }
     return *samplePlayer;
 }

@@ -91,7 +91,7 @@ void QmGameState::completeConstruction()
         return;
     }
     constructed_ = true;
-    loadTextLines(hostServices().menuLanguage());
+    loadTextLines(gamePath, hostServices().menuLanguage());
     textLineCount = static_cast<int32_t>(::textLineCount());
     originalGraphics = !settings().getBoolForKey(kKeyHighResolution, true);
     QmHostServices::WinSize window = hostServices().getWinSize();

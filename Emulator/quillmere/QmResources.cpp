@@ -205,9 +205,9 @@ std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
     return inflateGzipFile(path, data.data(), data.size(), tooLong);
 }
 
-void loadTextLines(int languageIndex)
+void loadTextLines(const std::string& gamePath, int languageIndex)
 {
-    std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
+    std::string path = gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
     std::vector<std::string>& lines = textLines();
     lines.clear();
     File file = openFile(path);

@@ -54,11 +54,12 @@ constexpr size_t kTextLinePieceLength = 1023;
 extern const uint16_t textIdTable[];
 
 // Reads the language text file of the menu language index (2 "FR", 3 "IT",
-// 4 "DE", 5 "ES", anything else "EN") into the text table: at most 169 lines
+// 4 "DE", 5 "ES", anything else "EN") in "<game path>/TXT/Win32/", the game
+// path given by the owner of the table (the game state), into the table: at most 169 lines
 // (the rest is ignored) of at most 1,023 characters (longer lines are split),
 // each kept with its line feed; a CR before an LF is dropped. A missing file
 // gives one line naming it and an empty table (every text reads as "").
-void loadTextLines(int languageIndex);
+void loadTextLines(const std::string& gamePath, int languageIndex);
 
 // Number of lines read, and line i as read (with its line feed).
 size_t textLineCount();

@@ -4,6 +4,7 @@
 #include "FuzzDataFolder.h"
 #include "QmEngine.h"
 #include "QmResources.h"
+#include "QmGameState.h"
 #include "QmVideo.h"
 #include "qmdata/BmpWriter.h"
 #include "qmdata/QmDataFiles.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QmVideo& target = video();
     qmdata::writeFile(qmdata::textFilePath(fuzzDataFolder("text_file"), "EN"), qmdata::Bytes(data, data + size));
-    loadTextLines(kEnglish);
+    loadTextLines(QmGameState::instance().gamePath, kEnglish);
     const uint8_t places[][2] = {{0, 0}, {1, 100}, {39, 192}, {40, 199}, {255, 255}};
     for (size_t i = 0; textIdTable[i] != 0; ++i) {
         const uint8_t* place = places[i % std::size(places)];

@@ -51,7 +51,7 @@ void prepareDataFolder()
         lines.push_back("text " + std::to_string(i) + "\\nsecond line");
     }
     qmdata::writeTextFile(dataRoot(), "EN", lines);
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     // Every track a music request can start: a missing one ends the process.
     const qmdata::Bytes track = qmdata::oggFile(1, 22050, std::vector<float>(64, 0.0f));
     for (const char* name : {"Intro_Brightwell", "original/intro", "original/ending"}) {

@@ -1,5 +1,6 @@
 #include "QmResources.h"
 
+#include "QmGameState.h"
 #include "QmLog.h"
 
 #include "TempDir.h"
@@ -203,7 +204,7 @@ TEST_F(TextTable, IdTableHas157IdsAndTheFirstOf403Wins)
     EXPECT_EQ(textIdTable[112], 403);
 
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(157));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(textLineCount(), 157u);
     EXPECT_EQ(lookupText(1), "line 0\n");
     EXPECT_EQ(lookupText(10), "line 8\n");
@@ -221,7 +222,7 @@ TEST_F(TextTable, LanguageIndexSelectsTheFile)
         qmdata::writeTextFile(dir.path(), code, {code});
     }
     for (auto [index, code] : languages) {
-        loadTextLines(index);
+        loadTextLines(QmGameState::instance().gamePath, index);
         EXPECT_EQ(lookupText(1), std::string(code) + "\n") << index;
     }
 }
@@ -229,7 +230,7 @@ TEST_F(TextTable, LanguageIndexSelectsTheFile)
 TEST_F(TextTable, CrLfReadsAsLf)
 {
     qmdata::writeTextFile(dir.path(), "EN", {"first", "a\rb", "third"}, qmdata::LineEnding::CrLf);
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(lookupText(1), "first\n");
     EXPECT_EQ(lookupText(2), "a\rb\n");
     EXPECT_EQ(lookupText(3), "third\n");
@@ -238,12 +239,12 @@ TEST_F(TextTable, CrLfReadsAsLf)
 TEST_F(TextTable, LinesBeyond169AreIgnoredAndIdsBeyondTheLastLineAreEmpty)
 {
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(200));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(textLineCount(), kTextLineCapacity);
     EXPECT_EQ(textLine(168), "line 168\n");
 
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(3));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(textLineCount(), 3u);
     EXPECT_EQ(lookupText(3), "line 2\n");
     EXPECT_EQ(lookupText(4), "");
@@ -255,7 +256,7 @@ TEST_F(TextTable, LongLinesAreReadInPiecesOf1023)
     std::string exact(1022, 'x');
     std::string longer(1500, 'y');
     qmdata::writeTextFile(dir.path(), "EN", {exact, longer, "end"}, qmdata::LineEnding::CrLf);
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     ASSERT_EQ(textLineCount(), 4u);
     EXPECT_EQ(textLine(0), exact + "\n");
     EXPECT_EQ(textLine(1), std::string(1023, 'y'));
@@ -266,7 +267,7 @@ TEST_F(TextTable, LongLinesAreReadInPiecesOf1023)
 TEST_F(TextTable, BytesAreKeptAsTheyAre)
 {
     qmdata::writeTextFile(dir.path(), "EN", {"\xE9\xFF\\n"});
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     const std::string& text = lookupText(1);
     ASSERT_EQ(text.size(), 5u);
     EXPECT_EQ(static_cast<unsigned char>(text[0]), 0xE9);
@@ -277,17 +278,17 @@ TEST_F(TextTable, BytesAreKeptAsTheyAre)
 TEST_F(TextTable, LastLineWithoutLineFeedIsKept)
 {
     qmdata::writeFile(qmdata::textFilePath(dir.path(), "EN"), std::string("one\ntwo"));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(lookupText(2), "two");
 }
 
 TEST_F(TextTable, AMissingFileIsLoggedAndLeavesEveryTextEmpty)
 {
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(3));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     std::vector<std::string> log;
     setLogSink([&log](const std::string& line) { log.push_back(line); });
-    loadTextLines(4);
+    loadTextLines(QmGameState::instance().gamePath, 4);
     setLogSink(nullptr);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("cannot open file ./game/TXT/Win32/DE.txt"), std::string::npos) << log[0];

@@ -107,7 +107,9 @@ RenderSize CQmInterface::renderSizeForHeight(int height)
     return {1280, 800};
 }
 
-CQmInterface::CQmInterface(int requestedHeight, int startPart, int startPosition, bool onlyHighRes)
+CQmInterface::CQmInterface(int requestedHeight, int startPart, int startPosition, bool onlyHighRes,
+                           const std::string& gamePath)
+    : resources(gamePath)
 {
     RenderSize size = renderSizeForHeight(requestedHeight);
     width = size.width;
@@ -167,8 +169,9 @@ void CQmInterface::convertClassicFrame()
     convertPage(page, QmVideo::kClassicPageSize, video.displayPalette, classicFrame);
 }
 
-CQmInterfaceEx::CQmInterfaceEx(int requestedHeight, int startPart, int startPosition, bool onlyHighRes)
-    : CQmInterface(requestedHeight, startPart, startPosition, onlyHighRes)
+CQmInterfaceEx::CQmInterfaceEx(int requestedHeight, int startPart, int startPosition, bool onlyHighRes,
+                               const std::string& gamePath)
+    : CQmInterface(requestedHeight, startPart, startPosition, onlyHighRes, gamePath)
 {
     lastTrackedPair = {0, 0};
 }

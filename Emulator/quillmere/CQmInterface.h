@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmResources.h"
 #include "QmVideo.h"
 
 #include <array>
@@ -43,7 +44,9 @@ class CQmInterface {
 public:
     static constexpr int kClassicFrameSize = QmVideo::kClassicPageSize * 4;
 
-    CQmInterface(int height, int startPart, int startPosition, bool highResOnly);
+    // The game path, given by the game state, is where the engine and the
+    // video read the game's resource files.
+    CQmInterface(int height, int startPart, int startPosition, bool highResOnly, const std::string& gamePath);
     virtual ~CQmInterface();
     CQmInterface(const CQmInterface&) = delete;
     CQmInterface& operator=(const CQmInterface&) = delete;
@@ -74,6 +77,7 @@ public:
     void readState(qmsave::Reader& in);
     static bool checkState(qmsave::Reader& in, bool highResOnly);
 
+    QmResources resources;
     std::unique_ptr<QmEngine> engine;
     int32_t width = 0;
     int32_t height = 0;
@@ -93,7 +97,7 @@ public:
 
     // Also forgets the last tracked pair, so that a new game started at the
     // pair that was tracked last still records its chapter.
-    CQmInterfaceEx(int height, int startPart, int startPosition, bool highResOnly);
+    CQmInterfaceEx(int height, int startPart, int startPosition, bool highResOnly, const std::string& gamePath);
 
     // Maps (part, position) to a chapter of checkpointTable and records it;
     // a pair equal to the last one tracked in this process is skipped.

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CQmInterface;
+class QmResources;
 class QmVideo;
 
 namespace qmsave {
@@ -148,6 +149,8 @@ public:
     uint16_t executeThread(uint16_t pc);
 
     CQmInterface& owner;
+    // The resource files of the game, the owner's.
+    const QmResources& resourceFiles;
     std::unique_ptr<QmVideo> video;
     int16_t requestedPart = 0;
     uint16_t currentPart = 0;

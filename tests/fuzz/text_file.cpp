@@ -29,7 +29,7 @@ QmVideo& video()
         auto ink = [](uint8_t, int x, int) { return x % 2 == 0; };
         qmdata::writeBgz(gameFolder, "Font.bgz", qmdata::fontImage(32, 32, ink));
         qmdata::writeBgz(gameFolder, "Font_small.bgz", qmdata::fontImage(8, 8, ink));
-        return std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false);
+        return std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false, QmGameState::instance().gamePath);
     }();
     return *game->engine->video;
 }

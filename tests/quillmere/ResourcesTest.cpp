@@ -18,11 +18,17 @@ namespace {
 
 using qmdata::Bytes;
 
+// The resource files under the game state's game path.
+QmResources gameResources()
+{
+    return QmResources(QmGameState::instance().gamePath);
+}
+
 TEST(DataPath, ExtensionBecomesTheUpperCaseFolderAndTheNameKeepsItsCase)
 {
-    EXPECT_EQ(dataPath("FILE017.DAT"), "./game/DAT/FILE017.DAT");
-    EXPECT_EQ(dataPath("file003.bgz"), "./game/BGZ/file003.bgz");
-    EXPECT_EQ(dataPath("data960x600/960x600_p02.bgz"), "./game/BGZ/data960x600/960x600_p02.bgz");
+    EXPECT_EQ(gameResources().dataPath("FILE017.DAT"), "./game/DAT/FILE017.DAT");
+    EXPECT_EQ(gameResources().dataPath("file003.bgz"), "./game/BGZ/file003.bgz");
+    EXPECT_EQ(gameResources().dataPath("data960x600/960x600_p02.bgz"), "./game/BGZ/data960x600/960x600_p02.bgz");
 }
 
 TEST(LoadRawFile, MissingFileLeavesTheDestinationAndLongFileIsCut)
@@ -30,12 +36,12 @@ TEST(LoadRawFile, MissingFileLeavesTheDestinationAndLongFileIsCut)
     qmtest::TempDir dir;
     qmtest::ScopedChdir cd(dir.path());
     std::array<uint8_t, 4> dest{9, 9, 9, 9};
-    EXPECT_FALSE(loadRawFile("FILE001.DAT", dest));
+    EXPECT_FALSE(gameResources().loadRawFile("FILE001.DAT", dest));
     EXPECT_EQ(dest, (std::array<uint8_t, 4>{9, 9, 9, 9}));
 
     std::filesystem::create_directories("game/DAT");
     std::ofstream("game/DAT/FILE001.DAT", std::ios::binary) << "abcdefgh";
-    EXPECT_TRUE(loadRawFile("FILE001.DAT", dest));
+    EXPECT_TRUE(gameResources().loadRawFile("FILE001.DAT", dest));
     EXPECT_EQ(dest, (std::array<uint8_t, 4>{'a', 'b', 'c', 'd'}));
 }
 
@@ -85,7 +91,7 @@ private:
 TEST_F(GzipFile, InflatesAWholeFile)
 {
     write(qmdata::gzip(content(5000)));
-    EXPECT_EQ(loadGzipFile("test.bgz"), content(5000));
+    EXPECT_EQ(gameResources().loadGzipFile("test.bgz"), content(5000));
 }
 
 TEST_F(GzipFile, HighlyCompressedContentLoads)
@@ -93,22 +99,22 @@ TEST_F(GzipFile, HighlyCompressedContentLoads)
     // Zeros compress close to the deflate limit and still load.
     Bytes zeros(8u << 20, 0);
     write(qmdata::gzip(zeros));
-    EXPECT_EQ(loadGzipFile("test.bgz").size(), zeros.size());
+    EXPECT_EQ(gameResources().loadGzipFile("test.bgz").size(), zeros.size());
 }
 
-TEST_F(GzipFile, MissingFileIsEmpty) { EXPECT_TRUE(loadGzipFile("test.bgz").empty()); }
+TEST_F(GzipFile, MissingFileIsEmpty) { EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty()); }
 
 TEST_F(GzipFile, CompressedSizeLimitIsInclusive)
 {
     Bytes atLimit = storedGzipOfSize(kGzipReadBufferSize);
     ASSERT_EQ(atLimit.size(), kGzipReadBufferSize);
     write(atLimit);
-    EXPECT_FALSE(loadGzipFile("test.bgz").empty());
+    EXPECT_FALSE(gameResources().loadGzipFile("test.bgz").empty());
 
     Bytes overLimit = storedGzipOfSize(kGzipReadBufferSize + 1);
     ASSERT_EQ(overLimit.size(), kGzipReadBufferSize + 1);
     write(overLimit);
-    EXPECT_TRUE(loadGzipFile("test.bgz").empty());
+    EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty());
 }
 
 // Malformed files are treated as missing, with one log line; where given,
@@ -161,7 +167,7 @@ TEST_P(MalformedGzip, IsTreatedAsMissing)
     write(bytes);
     std::vector<std::string> log;
     setLogSink([&log](const std::string& line) { log.push_back(line); });
-    EXPECT_TRUE(loadGzipFile("test.bgz").empty());
+    EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty());
     setLogSink({});
     ASSERT_EQ(log.size(), 1u);
     if (GetParam().logged) {

@@ -225,7 +225,8 @@ void QmGameState::createInterface()
     if (currentInterface == gameInterface.get()) {
         currentInterface = nullptr;
     }
-    auto created = std::make_unique<CQmInterfaceEx>(kRenderHeight, startPart, startCheckpoint, highResolutionOnly, gamePath);
+    auto created =
+        std::make_unique<CQmInterfaceEx>(kRenderHeight, startPart, startCheckpoint, highResolutionOnly, gamePath);
     created->chapterBits = {0, 0};
     created->currentChapter = -1;
     created->reachChapter(0);

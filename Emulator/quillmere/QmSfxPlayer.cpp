@@ -143,8 +143,8 @@ bool QmSfxPlayer::refusedBySoundSystem(const std::string& name, SfxSample& sampl
         return false;
     }
     sample.refused = true;
-    qmLog("%s: the sound system refuses the sample (%d), ignored",
-          samplePath(name, musicRemastering_).c_str(), int(loaded->loadResult()));
+    qmLog("%s: the sound system refuses the sample (%d), ignored", samplePath(name, musicRemastering_).c_str(),
+          int(loaded->loadResult()));
     return true;
 }
 

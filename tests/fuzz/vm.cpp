@@ -75,7 +75,8 @@ int renderHeightFor(uint8_t byte)
 // The one game interface, kept between inputs.
 CQmInterfaceEx& gameInterface()
 {
-    static std::unique_ptr<CQmInterfaceEx> game = std::make_unique<CQmInterfaceEx>(kRenderHeights[0], kPart, 0, false, QmGameState::instance().gamePath);
+    static std::unique_ptr<CQmInterfaceEx> game =
+        std::make_unique<CQmInterfaceEx>(kRenderHeights[0], kPart, 0, false, QmGameState::instance().gamePath);
     return *game;
 }
 

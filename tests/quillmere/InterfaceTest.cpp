@@ -82,7 +82,10 @@ TEST(Interface, ConstructionSizesFramesVideoAndClearsKeys)
 
 class FrameConversion : public ::testing::Test {
 protected:
-    FrameConversion() : interface(800, kStartPart, 0, false, QmGameState::instance().gamePath), video(*interface.engine->video) {}
+    FrameConversion()
+        : interface(800, kStartPart, 0, false, QmGameState::instance().gamePath), video(*interface.engine->video)
+    {
+    }
 
     std::vector<uint8_t>& displayedRenderPage() { return video.renderPages[video.displayedPage]; }
     QmVideo::ClassicPage& displayedClassicPage() { return video.classicPages[video.classicDisplayedPageNumber]; }

@@ -102,7 +102,10 @@ TEST_F(GzipFile, HighlyCompressedContentLoads)
     EXPECT_EQ(gameResources().loadGzipFile("test.bgz").size(), zeros.size());
 }
 
-TEST_F(GzipFile, MissingFileIsEmpty) { EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty()); }
+TEST_F(GzipFile, MissingFileIsEmpty)
+{
+    EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty());
+}
 
 TEST_F(GzipFile, CompressedSizeLimitIsInclusive)
 {

@@ -54,7 +54,10 @@ inline PixelBox findColour(const uint8_t* page, int width, int height, uint8_t c
 // (800: 1280x800, 200: 320x200), and a part segment built from shapes.
 class VideoBench {
 public:
-    explicit VideoBench(int renderHeight = 800) : game(renderHeight, 16001, 0, false, QmGameState::instance().gamePath), video(*game.engine->video) {}
+    explicit VideoBench(int renderHeight = 800)
+        : game(renderHeight, 16001, 0, false, QmGameState::instance().gamePath), video(*game.engine->video)
+    {
+    }
 
     uint16_t add(const qmdata::Bytes& shape)
     {

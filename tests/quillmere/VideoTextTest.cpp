@@ -1,5 +1,5 @@
-#include "QmResources.h"
 #include "QmGameState.h"
+#include "QmResources.h"
 #include "VideoFixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // conversion's time over memcpy's.
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmVideo.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ void fillDisplayed(CQmInterfaceEx& interface)
 
 void BM_ConvertFrameAgainstMemcpy(benchmark::State& state)
 {
-    CQmInterfaceEx interface(800, 16001, 0, false);
+    CQmInterfaceEx interface(800, 16001, 0, false, QmGameState::instance().gamePath);
     fillDisplayed(interface);
     std::vector<uint8_t> source(interface.frame.size(), 7);
     std::vector<uint8_t> destination(interface.frame.size());

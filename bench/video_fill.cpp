@@ -8,6 +8,7 @@
 
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmVideo.h"
 #include "qmdata/ShapeWriter.h"
 
@@ -219,7 +220,7 @@ std::vector<DrawCall> buildScene(QmVideo& video)
 // the 50 a second the game needs.
 void BM_Scene(benchmark::State& state)
 {
-    CQmInterface game(static_cast<int>(state.range(0)), 16001, 0, false);
+    CQmInterface game(static_cast<int>(state.range(0)), 16001, 0, false, QmGameState::instance().gamePath);
     QmVideo& video = *game.engine->video;
     std::vector<DrawCall> calls = buildScene(video);
     size_t pixels = pixelsFilled(video, calls);
@@ -248,7 +249,7 @@ void BM_SpanFill(benchmark::State& state)
     const bool hiRes = state.range(0) != 0;
     const int span = static_cast<int>(state.range(1));
     const uint8_t colour = state.range(2) != 0 ? QmVideo::kColourTranslucent : QmVideo::kColourOwn;
-    CQmInterface game(800, 16001, 0, false);
+    CQmInterface game(800, 16001, 0, false, QmGameState::instance().gamePath);
     QmVideo& video = *game.engine->video;
     // Classic spans are width + 1 pixels, render spans 4 * width + 5; page-wide
     // spans use zoom 128 on a half-size rectangle.

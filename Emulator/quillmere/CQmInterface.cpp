@@ -107,7 +107,9 @@ RenderSize CQmInterface::renderSizeForHeight(int height)
     return {1280, 800};
 }
 
-CQmInterface::CQmInterface(int requestedHeight, int startPart, int startPosition, bool onlyHighRes)
+CQmInterface::CQmInterface(int requestedHeight, int startPart, int startPosition, bool onlyHighRes,
+                           const std::string& gamePath)
+    : resources(gamePath)
 {
     RenderSize size = renderSizeForHeight(requestedHeight);
     width = size.width;
@@ -127,13 +129,6 @@ CQmInterface::~CQmInterface()
 }
 
 void CQmInterface::trackCheckpoint(int /*part*/, int /*position*/) {}
-
-void CQmInterface::setDisplayed(const uint8_t* renderPage, const uint8_t* classicPage, const Palette* displayPalette)
-{
-    displayedRenderPage = renderPage;
-    displayedClassicPage = classicPage;
-    palette = displayPalette;
-}
 
 void CQmInterface::resize(int newHeight, int newWidth)
 {
@@ -155,24 +150,28 @@ void CQmInterface::resize(int newHeight, int newWidth)
 
 void CQmInterface::convertFrame()
 {
-    if (displayedRenderPage == nullptr || palette == nullptr) {
+    const QmVideo& video = *engine->video;
+    const uint8_t* page = video.shownRenderPage();
+    if (page == nullptr) {
         return;
     }
-    const QmVideo& video = *engine->video;
     size_t count = static_cast<size_t>(video.width) * static_cast<size_t>(video.height);
-    convertPage(displayedRenderPage, count, *palette, frame);
+    convertPage(page, count, video.displayPalette, frame);
 }
 
 void CQmInterface::convertClassicFrame()
 {
-    if (displayedClassicPage == nullptr || palette == nullptr) {
+    const QmVideo& video = *engine->video;
+    const uint8_t* page = video.shownClassicPage();
+    if (page == nullptr) {
         return;
     }
-    convertPage(displayedClassicPage, QmVideo::kClassicPageSize, *palette, classicFrame);
+    convertPage(page, QmVideo::kClassicPageSize, video.displayPalette, classicFrame);
 }
 
-CQmInterfaceEx::CQmInterfaceEx(int requestedHeight, int startPart, int startPosition, bool onlyHighRes)
-    : CQmInterface(requestedHeight, startPart, startPosition, onlyHighRes)
+CQmInterfaceEx::CQmInterfaceEx(int requestedHeight, int startPart, int startPosition, bool onlyHighRes,
+                               const std::string& gamePath)
+    : CQmInterface(requestedHeight, startPart, startPosition, onlyHighRes, gamePath)
 {
     lastTrackedPair = {0, 0};
 }
@@ -225,7 +224,7 @@ void CQmInterfaceEx::reachChapter(int chapter)
 
 namespace {
 
-constexpr int32_t kNoDisplayedPage = -1;
+constexpr int32_t kNoDisplayedPage = QmVideo::kNoShownPage;
 
 bool isRenderSize(int32_t width, int32_t height)
 {
@@ -247,14 +246,7 @@ void CQmInterface::writeState(qmsave::Writer& out) const
     out.int32(width);
     out.int32(height);
     engine->writeState(out);
-    int32_t displayed = kNoDisplayedPage;
-    const QmVideo& video = *engine->video;
-    for (int page = 0; page < QmVideo::kPageCount; ++page) {
-        if (displayedRenderPage != nullptr && displayedRenderPage == video.renderPages[page].data()) {
-            displayed = page;
-        }
-    }
-    out.int32(displayed);
+    out.int32(engine->video->shownPageNumber());
     out.int32(qmsave::kInterfaceStateTag);
 }
 
@@ -293,13 +285,6 @@ void CQmInterface::readState(qmsave::Reader& in)
     const int32_t savedHeight = in.int32();
     resize(savedHeight, savedWidth);
     engine->readState(in);
-    const int32_t displayed = in.int32();
-    QmVideo& video = *engine->video;
-    if (displayed < 0 || displayed >= QmVideo::kPageCount) {
-        setDisplayed(nullptr, nullptr, &video.displayPalette);
-    } else {
-        setDisplayed(video.renderPages[displayed].data(), highResOnly ? nullptr : video.classicPages[displayed].data(),
-                     &video.displayPalette);
-    }
+    engine->video->showPage(in.int32(), !highResOnly);
     in.skip(4);
 }

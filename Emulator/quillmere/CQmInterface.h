@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmResources.h"
 #include "QmVideo.h"
 
 #include <array>
@@ -43,7 +44,9 @@ class CQmInterface {
 public:
     static constexpr int kClassicFrameSize = QmVideo::kClassicPageSize * 4;
 
-    CQmInterface(int height, int startPart, int startPosition, bool highResOnly);
+    // The game path, given by the game state, is where the engine and the
+    // video read the game's resource files.
+    CQmInterface(int height, int startPart, int startPosition, bool highResOnly, const std::string& gamePath);
     virtual ~CQmInterface();
     CQmInterface(const CQmInterface&) = delete;
     CQmInterface& operator=(const CQmInterface&) = delete;
@@ -55,8 +58,9 @@ public:
     // and VM variable 0x00.
     virtual void trackCheckpoint(int part, int position);
 
-    // Convert the displayed render-size page into frame, and the displayed
-    // 320x200 page into classicFrame, through the displayed palette.
+    // Convert the page the video shows into frame, and its 320x200 page into
+    // classicFrame, through the displayed palette; nothing when the video
+    // shows no page.
     void convertFrame();
     void convertClassicFrame();
 
@@ -73,17 +77,12 @@ public:
     void readState(qmsave::Reader& in);
     static bool checkState(qmsave::Reader& in, bool highResOnly);
 
-    // Set by the video at every display update.
-    void setDisplayed(const uint8_t* renderPage, const uint8_t* classicPage, const Palette* displayPalette);
-
+    QmResources resources;
     std::unique_ptr<QmEngine> engine;
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> frame;
     std::vector<uint8_t> classicFrame;
-    const uint8_t* displayedRenderPage = nullptr;
-    const uint8_t* displayedClassicPage = nullptr;
-    const Palette* palette = nullptr;
     bool highResOnly = false;
     // Chapter bits and current chapter, kept by CQmInterfaceEx; here because
     // they are part of the interface's save-state block.
@@ -98,7 +97,7 @@ public:
 
     // Also forgets the last tracked pair, so that a new game started at the
     // pair that was tracked last still records its chapter.
-    CQmInterfaceEx(int height, int startPart, int startPosition, bool highResOnly);
+    CQmInterfaceEx(int height, int startPart, int startPosition, bool highResOnly, const std::string& gamePath);
 
     // Maps (part, position) to a chapter of checkpointTable and records it;
     // a pair equal to the last one tracked in this process is skipped.

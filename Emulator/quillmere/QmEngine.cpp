@@ -24,7 +24,8 @@ constexpr PartResources kPartTable[] = {
 
 } // namespace
 
-QmEngine::QmEngine(CQmInterface& ownerInterface, int startPart, int startCheckpoint) : owner(ownerInterface)
+QmEngine::QmEngine(CQmInterface& ownerInterface, int startPart, int startCheckpoint)
+    : owner(ownerInterface), resourceFiles(ownerInterface.resources)
 {
     video = std::make_unique<QmVideo>(*this);
     for (uint8_t id : kLoopingSoundIds) {
@@ -46,7 +47,7 @@ void QmEngine::reset(int startPart, int startCheckpoint)
     vars.fill(0);
     requestedPart = static_cast<int16_t>(startPart);
     currentPart = 0;
-    loadRawFile(kSharedPolygonsFile, video->sharedPolygons);
+    resourceFiles.loadRawFile(kSharedPolygonsFile, video->sharedPolygons);
     pauseSlices = 0;
     resumeThread = 0;
     if (startCheckpoint != 0) {
@@ -91,9 +92,9 @@ void QmEngine::switchPart()
             PartResources resources = partResources(part);
             vars[kVarPartSwitchMark] = 0x4444;
             vars[kVarResetAtPartSwitch] = 0;
-            loadRawFile(resourceFileName(resources.bytecode), code);
-            loadRawFile(resourceFileName(resources.paletteBank), video->paletteBank);
-            loadRawFile(resourceFileName(resources.polygons), video->partPolygons);
+            resourceFiles.loadRawFile(resourceFileName(resources.bytecode), code);
+            resourceFiles.loadRawFile(resourceFileName(resources.paletteBank), video->paletteBank);
+            resourceFiles.loadRawFile(resourceFileName(resources.polygons), video->partPolygons);
             currentPart = static_cast<uint16_t>(part);
             pc.fill(kNoThread);
             requestedPc.fill(kNoThread);
@@ -257,9 +258,9 @@ void QmEngine::readState(qmsave::Reader& in)
     requestedPart = in.int16();
     currentPart = in.uint16();
     const PartResources resources = partResources(currentPart);
-    loadRawFile(resourceFileName(resources.bytecode), code);
-    loadRawFile(resourceFileName(resources.paletteBank), video->paletteBank);
-    loadRawFile(resourceFileName(resources.polygons), video->partPolygons);
+    resourceFiles.loadRawFile(resourceFileName(resources.bytecode), code);
+    resourceFiles.loadRawFile(resourceFileName(resources.paletteBank), video->paletteBank);
+    resourceFiles.loadRawFile(resourceFileName(resources.polygons), video->partPolygons);
     video->readState(in);
     readWords(in, vars);
     readWords(in, callStack);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CQmInterface;
+class QmResources;
 class QmVideo;
 
 namespace qmsave {
@@ -55,8 +56,21 @@ public:
     static constexpr int kSoundIdCount = 200;
     static constexpr uint16_t kNoThread = 0xFFFF;  // pc of an inactive thread; requestedPc: no request
     static constexpr uint16_t kEndThread = 0xFFFE; // requestedPc: end the thread at the next VM frame
-    static constexpr int kFirstPart = 16000;
-    static constexpr int kLastPart = 16009;
+    // The parts of the game, each with its three resource files.
+    enum Part : uint16_t {
+        kPart16000 = 16000,
+        kPart16001 = 16001, // the intro
+        kPart16002 = 16002,
+        kPart16003 = 16003,
+        kPart16004 = 16004,
+        kPart16005 = 16005,
+        kPart16006 = 16006,
+        kPart16007 = 16007, // the ending
+        kPart16008 = 16008,
+        kPart16009 = 16009,
+    };
+    static constexpr int kFirstPart = kPart16000;
+    static constexpr int kLastPart = kPart16009;
     static constexpr const char* kSharedPolygonsFile = "FILE017.DAT";
     // Work one turn of a thread (one executeThread call) may do, so that bad
     // bytecode cannot hang the worker: every instruction costs one unit and
@@ -66,16 +80,40 @@ public:
     // What is left outside a turn: drawing called directly is not limited.
     static constexpr int64_t kUnlimitedWork = INT64_MAX / 2;
 
-    // Variables with a fixed role.
+    // Variables with a fixed role: the engine's and the game state's, then
+    // those that the palette effects, the tips, the touch mapping and the
+    // progress watcher read (the watcher tests them as numbers; their names
+    // say which of its checks reads them).
     enum Variable : uint8_t {
         kVarCheckpoint = 0x00,
+        kVarPlayerX = 0x01,
+        kVarPlayerY = 0x02,
+        kVarClimbEnd = 0x03,
+        kVarTouchZoneBits = 0x04,
+        kVarArmed = 0x0A,
+        kVarClimbStart = 0x0E,
+        kVarCounter = 0x0F,
+        kVarPool = 0x15,
+        kVarSteering = 0x18,
+        kVarSurvivorFirst = 0x24,
+        kVarSurvivorSecond = 0x25,
+        kVarCounterStart = 0x2A,
+        kVarPart16005Run = 0x2B,
         kVarPartSwitchMark = 0x3C,
+        kVarLift = 0x49,
         kVarProgress = 0x67,
+        kVarCowboyStart = 0x78,
+        kVarCowboyFirst = 0x88,
+        kVarCowboySecond = 0x89,
+        kVarEscapeWater = 0xAF,
         kVarDifficulty = 0xBF,
+        kVarFinds = 0xC1,
         kVarResetAtPartSwitch = 0xDB,
         kVarMusicRemastered = 0xDE,
         kVarResetAtPartSwitchOrDeath = 0xE0,
+        kVarDeath = 0xE3,
         kVarInputJumpOrDown = 0xE5,
+        kVarExplorer = 0xE7,
         kVarScroll = 0xF9,
         kVarInputAction = 0xFA,
         kVarInputVertical = 0xFB,
@@ -111,6 +149,8 @@ public:
     uint16_t executeThread(uint16_t pc);
 
     CQmInterface& owner;
+    // The resource files of the game, the owner's.
+    const QmResources& resourceFiles;
     std::unique_ptr<QmVideo> video;
     int16_t requestedPart = 0;
     uint16_t currentPart = 0;

@@ -28,11 +28,6 @@ constexpr int32_t kPhaseDown = 1;
 // The touch mode bits of running left and right.
 constexpr uint32_t kTouchModeRunning = 0x30;
 
-constexpr int32_t kTouchPart16002 = 16002;
-constexpr int32_t kTouchPart16005 = 16005;
-constexpr int kVarPlayerX = 0x01;
-constexpr int kVarPlayerY = 0x02;
-constexpr int kVarZone = 0x67;
 constexpr int16_t kJumpZone = 6;
 // Watcher per-play words (byte offset / 4) that the touch mapping reads.
 constexpr int kTouchSteeringWord = QmProgressWatcher::kTouchSteering;
@@ -157,7 +152,7 @@ void QmGameState::touchToInput(uint32_t& bits)
                 bits |= BtnA;
             }
         }
-    } else if (part == kTouchPart16002 && vm->vars[kVarZone] == kJumpZone) {
+    } else if (part == QmEngine::kPart16002 && vm->vars[QmEngine::kVarProgress] == kJumpZone) {
         if (pauseRequested()) {
             return;
         }
@@ -173,8 +168,8 @@ void QmGameState::touchToInput(uint32_t& bits)
             if (std::sqrt(dx * dx + dy * dy) > kSteerMoveDistance) {
                 angle = angleDegrees(dx, dy);
             } else if (now - point.startTime > kSteerHoldSeconds && windowWidth > 0.0f && windowHeight > 0.0f) {
-                const double playerX = std::clamp<int16_t>(vm->vars[kVarPlayerX], 40, 280);
-                const double playerY = std::clamp<int16_t>(vm->vars[kVarPlayerY], 40, 160);
+                const double playerX = std::clamp<int16_t>(vm->vars[QmEngine::kVarPlayerX], 40, 280);
+                const double playerY = std::clamp<int16_t>(vm->vars[QmEngine::kVarPlayerY], 40, 160);
                 const double touchX = point.currentX * static_cast<double>(kClassicWidth) / windowWidth;
                 const double touchY = point.currentY * static_cast<double>(kClassicHeight) / windowHeight;
                 angle = angleDegrees(playerX - touchX, playerY - touchY);
@@ -218,7 +213,7 @@ void QmGameState::touchToInput(uint32_t& bits)
             case kCodeRunLeft:
             case kCodeRunRight:
                 if (&point == earliest) {
-                    const bool walk = part == kTouchPart16005;
+                    const bool walk = part == QmEngine::kPart16005;
                     touchMode =
                         static_cast<uint32_t>(point.controlCode == kCodeRunLeft ? (walk ? kCodeLeft : kCodeRunLeft)
                                                                                 : (walk ? kCodeRight : kCodeRunRight));
@@ -284,7 +279,7 @@ void QmGameState::touchStep()
     if (!currentInterface) {
         return;
     }
-    const int32_t x = currentInterface->engine->vars[kVarPlayerX];
+    const int32_t x = currentInterface->engine->vars[QmEngine::kVarPlayerX];
     const int32_t last = watcher.field(QmProgressWatcher::kLastVar01);
     const int32_t beforeLast = watcher.field(QmProgressWatcher::kLastVar01Before);
     bool running;

@@ -81,7 +81,7 @@ void QmGameState::completeConstruction()
         return;
     }
     constructed_ = true;
-    loadTextLines(hostServices().menuLanguage());
+    loadTextLines(gamePath, hostServices().menuLanguage());
     textLineCount = static_cast<int32_t>(::textLineCount());
     originalGraphics = !settingsStore().getBoolForKey(SettingsKey::kHighResolution, true);
     QmHostServices::WinSize window = hostServices().getWinSize();
@@ -96,7 +96,7 @@ QmSfxPlayer& QmGameState::startAudio()
 {
     if (!samplePlayer) {
         audioManager->init();
-        samplePlayer = std::make_unique<QmSfxPlayer>();
+        samplePlayer = std::make_unique<QmSfxPlayer>(gamePath, musicRemastering);
     }
     return *samplePlayer;
 }
@@ -215,7 +215,8 @@ void QmGameState::createInterface()
     if (currentInterface == gameInterface.get()) {
         currentInterface = nullptr;
     }
-    auto created = std::make_unique<CQmInterfaceEx>(kRenderHeight, startPart, startCheckpoint, highResolutionOnly);
+    auto created =
+        std::make_unique<CQmInterfaceEx>(kRenderHeight, startPart, startCheckpoint, highResolutionOnly, gamePath);
     created->chapterBits = {0, 0};
     created->currentChapter = -1;
     created->reachChapter(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmEngine.h"
 #include "QmHostServices.h"
 #include "QmProgressWatcher.h"
 
@@ -96,9 +97,9 @@ public:
     static constexpr int32_t kClassicHeight = 200;
     static constexpr int32_t kRenderHeight = 800;
     static constexpr float kFramesPerSecond = 30.0f;
-    static constexpr int32_t kNoSampleTablePart = 16000;
-    static constexpr int32_t kIntroPart = 16001;
-    static constexpr int32_t kEndPart = 16007;
+    static constexpr int32_t kNoSampleTablePart = QmEngine::kPart16000;
+    static constexpr int32_t kIntroPart = QmEngine::kPart16001;
+    static constexpr int32_t kEndPart = QmEngine::kPart16007;
     static constexpr int32_t kFirstChapter = 1;
     static constexpr int32_t kLastChapter = 35;
     static constexpr int32_t kBlankFramesAtStart = 4;

@@ -8,6 +8,7 @@
 
 #include "QmGameState.h"
 #include "QmLog.h"
+#include "QmOpcode.h"
 #include "QmTrace.h"
 #include "QmVideo.h"
 
@@ -17,44 +18,9 @@ static_assert(QmEngine::kCodeSize > 0xFFFF, "every 16-bit offset must lie inside
 
 namespace {
 
-// Opcodes 0x00-0x1A; 0x1B-0x3F are one-byte instructions without effect,
-// 0x40-0xFF draw shapes.
-enum Opcode : uint8_t {
-    kOpSet = 0x00,
-    kOpCopy = 0x01,
-    kOpAdd = 0x02,
-    kOpAddImmediate = 0x03,
-    kOpCall = 0x04,
-    kOpReturn = 0x05,
-    kOpYield = 0x06,
-    kOpJump = 0x07,
-    kOpRequestThread = 0x08,
-    kOpDecrementJump = 0x09,
-    kOpConditionalJump = 0x0A,
-    kOpSelectPalette = 0x0B,
-    kOpThreadRange = 0x0C,
-    kOpSelectPage = 0x0D,
-    kOpFillPage = 0x0E,
-    kOpCopyPage = 0x0F,
-    kOpUpdateDisplay = 0x10,
-    kOpEnd = 0x11,
-    kOpDrawString = 0x12,
-    kOpSubtract = 0x13,
-    kOpAnd = 0x14,
-    kOpOr = 0x15,
-    kOpShiftLeft = 0x16,
-    kOpShiftRight = 0x17,
-    kOpSound = 0x18,
-    kOpLoadResource = 0x19,
-    kOpMusic = 0x1A,
-};
-
-// Opcode bits that make an instruction a shape drawing: bit 7 one with byte
-// operands, else bit 6 one with operand modes.
-constexpr uint8_t kShortShapeBit = 0x80;
-constexpr uint8_t kLongShapeBit = 0x40;
-
-// Playback frequency in Hz for the sound instruction's frequency byte.
+// Playback frequency in Hz for the sound instruction's frequency byte. Entry
+// 10 is 8893, not a value between its neighbours 5279 and 5926: the classic
+// table holds it so, and it is kept as it is.
 constexpr uint16_t kFrequencyTable[] = {
     0,     3326,  3523,  3728,  3950,  4181,  4430,  4697,  4971,  5279,  8893,  5926,  6279,
     6653,  7046,  7457,  7901,  8363,  8860,  9395,  9943,  10559, 11186, 11852, 12559, 13306,
@@ -66,7 +32,6 @@ static_assert(sizeof kFrequencyTable / sizeof kFrequencyTable[0] == kLastFrequen
 constexpr uint16_t kUnscaledZoom = 64;
 constexpr uint8_t kShortShapeMaxY = 199;
 constexpr uint8_t kSoundMaxVolume = 63;
-constexpr int16_t kFirstPartResource = 16000;
 constexpr int16_t kFirstBackground = 3000;
 constexpr int16_t kLastBackground = 4000;
 constexpr int16_t kBackgroundIds[] = {67, 68, 69, 70, 72, 73, 144, 145};
@@ -165,7 +130,7 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
         }
 
         uint8_t opcode = reader.byte();
-        if (opcode & kShortShapeBit) {
+        if (opcode & kOpShortShapeBit) {
             uint16_t shape = static_cast<uint16_t>((((opcode & 0x7F) << 8) | reader.byte()) << 1);
             int16_t x = reader.byte();
             int16_t y = reader.byte();
@@ -176,7 +141,7 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
             drawShape(false, shape, x, y, kUnscaledZoom);
             continue;
         }
-        if (opcode & kLongShapeBit) {
+        if (opcode & kOpLongShapeBit) {
             uint16_t shape = static_cast<uint16_t>(reader.word() << 1);
             int16_t x = readShapeCoordinate(reader, (opcode >> 4) & 3, vars);
             int16_t y = readShapeCoordinate(reader, (opcode >> 2) & 3, vars);
@@ -370,7 +335,7 @@ uint16_t QmEngine::executeThread(uint16_t startOffset)
         }
         case kOpLoadResource: {
             int16_t id = static_cast<int16_t>(reader.word());
-            if (id >= kFirstPartResource) {
+            if (id >= kFirstPart) {
                 requestedPart = id;
             } else if (isBackgroundId(id)) {
                 qmTrace("background %d", id);

@@ -8,15 +8,8 @@
 
 namespace {
 
-constexpr uint16_t kPart16002 = 16002;
-constexpr uint16_t kPart16003 = 16003;
-constexpr uint16_t kPart16004 = 16004;
-constexpr uint16_t kPart16005 = 16005;
-constexpr uint16_t kPart16006 = 16006;
-constexpr uint16_t kPart16007 = 16007;
-
 constexpr int kDeterminationDeaths = 100;
-// Free-fall: var 0x67 takes these values in a row.
+// Free-fall: the progress variable takes these values in a row.
 constexpr int16_t kFreeFallSteps[] = {109, 141, 173, 205, 237};
 constexpr int32_t kFreeFallLast = 4;
 
@@ -37,6 +30,11 @@ void QmProgressWatcher::setEngine(QmEngine* engine)
 bool QmProgressWatcher::achievement(int index) const
 {
     return index >= 0 && index < kAchievementCount && achievements[size_t(index)].load(std::memory_order_relaxed) != 0;
+}
+
+bool QmProgressWatcher::findNewlySet(int16_t bit) const
+{
+    return (var(QmEngine::kVarFinds) & bit) && !(field(kPreviousC1) & bit);
 }
 
 void QmProgressWatcher::raise(int index)
@@ -63,41 +61,41 @@ void QmProgressWatcher::update()
     }
     updateTouchSteering();
     updateLift();
-    updatePart16003();
+    updateExplorerAndFinds();
     updateCounterRun();
-    updatePart16004Warrior();
-    updatePart16006();
-    updatePart16007();
+    updateWarrior();
+    updateBattlesAndFreeFall();
+    updateTheEndAndEndSequence();
     updateSurvivor();
-    updatePart16005();
-    updatePart16004Achievements();
+    updatePart16005Run();
+    updateCowboyAndEscapeWater();
     updatePoolTrigger();
     updateClimbTrigger();
     updateDeathTriggers();
     updatePoolFlag();
     updateDeathState();
-    setField(kPrevious67, var(0x67));
-    setField(kPreviousE3, var(0xE3));
+    setField(kPrevious67, var(QmEngine::kVarProgress));
+    setField(kPreviousE3, var(QmEngine::kVarDeath));
     setField(kPreviousTouchSteering, field(kTouchSteering));
 }
 
 void QmProgressWatcher::updateTouchSteering()
 {
-    if (vm->currentPart != kPart16004) {
+    if (vm->currentPart != QmEngine::kPart16004) {
         return;
     }
-    const int16_t v18 = var(0x18);
+    const int16_t v18 = var(QmEngine::kVarSteering);
     const int32_t previous = field(kPrevious18);
     const int32_t steering = field(kTouchSteering);
     const bool releases = steering == 1 && v18 % 2 == 0 && v18 > previous;
-    if (var(0x67) == 111) {
+    if (var(QmEngine::kVarProgress) == 111) {
         if (steering == 0 && v18 < previous && previous >= 290) {
             setField(kTouchSteering, 1);
         } else if (releases) {
             setField(kTouchSteering, 0);
         }
         setField(kPrevious18, v18);
-    } else if (var(0x67) == 237) {
+    } else if (var(QmEngine::kVarProgress) == 237) {
         if (steering == 0 && v18 == previous - 100) {
             setField(kTouchSteering, 1);
         } else if (releases) {
@@ -105,28 +103,29 @@ void QmProgressWatcher::updateTouchSteering()
         }
         setField(kPrevious18, v18);
     }
-    if (var(0xE3) == 1) {
+    if (var(QmEngine::kVarDeath) == 1) {
         setField(kTouchSteering, 0);
     }
 }
 
 void QmProgressWatcher::updateLift()
 {
-    const bool inPart = vm->currentPart == kPart16004;
+    const bool inPart = vm->currentPart == QmEngine::kPart16004;
     switch (field(kLiftState)) {
     case 0:
-        if (inPart && var(0x49) != 22 && var(0x67) == 138) {
+        if (inPart && var(QmEngine::kVarLift) != 22 && var(QmEngine::kVarProgress) == 138) {
             setField(kLiftState, 1);
         }
         break;
     case 1:
-        if (inPart && var(0x49) == 22 && var(0x67) == 138) {
+        if (inPart && var(QmEngine::kVarLift) == 22 && var(QmEngine::kVarProgress) == 138) {
             setField(kLiftState, 2);
         }
         break;
     case 2:
         setField(kLiftFlag, 1);
-        if (!inPart || (var(0x67) == 135 && var(0xAF) == 88) || var(0xE3) == 1) {
+        if (!inPart || (var(QmEngine::kVarProgress) == 135 && var(QmEngine::kVarEscapeWater) == 88) ||
+            var(QmEngine::kVarDeath) == 1) {
             setField(kLiftState, 0);
             setField(kLiftFlag, 0);
         }
@@ -136,44 +135,44 @@ void QmProgressWatcher::updateLift()
     }
 }
 
-void QmProgressWatcher::updatePart16003()
+void QmProgressWatcher::updateExplorerAndFinds()
 {
-    if (vm->currentPart != kPart16003) {
+    if (vm->currentPart != QmEngine::kPart16003) {
         return;
     }
-    if (!achievement(kExplorer) && var(0x67) == 101) {
-        if (field(kExplorerState) == 0 && var(0xE7) == 100) {
+    if (!achievement(kExplorer) && var(QmEngine::kVarProgress) == 101) {
+        if (field(kExplorerState) == 0 && var(QmEngine::kVarExplorer) == 100) {
             setField(kExplorerState, 1);
-        } else if (field(kExplorerState) == 1 && var(0xE7) == 232) {
+        } else if (field(kExplorerState) == 1 && var(QmEngine::kVarExplorer) == 232) {
             setField(kExplorerState, 0);
             raise(kExplorer);
         }
     }
-    if (c1BitNewlySet(0x8) && !achievement(kSecretUfo)) {
+    if (findNewlySet(0x8) && !achievement(kSecretUfo)) {
         raise(kSecretUfo);
-    } else if (c1BitNewlySet(0x1) && !achievement(kFirstShield)) {
+    } else if (findNewlySet(0x1) && !achievement(kFirstShield)) {
         raise(kFirstShield);
-    } else if (c1BitNewlySet(0x2) && !achievement(kFirstMegaShoot)) {
+    } else if (findNewlySet(0x2) && !achievement(kFirstMegaShoot)) {
         raise(kFirstMegaShoot);
     }
-    setField(kPreviousC1, var(0xC1));
+    setField(kPreviousC1, var(QmEngine::kVarFinds));
 }
 
 void QmProgressWatcher::updateCounterRun()
 {
-    if (vm->currentPart <= kPart16003) {
+    if (vm->currentPart <= QmEngine::kPart16003) {
         return;
     }
     switch (field(kCounterState)) {
     case 0:
-        if (var(0x2A) == 42 && var(0x0F) >= 4) {
+        if (var(QmEngine::kVarCounterStart) == 42 && var(QmEngine::kVarCounter) >= 4) {
             setField(kCounterState, 1);
-            setField(kCounterValue, var(0x0F));
+            setField(kCounterValue, var(QmEngine::kVarCounter));
         }
         break;
     case 1:
-        if (var(0x0F) > 0) {
-            setField(kCounterValue, var(0x0F));
+        if (var(QmEngine::kVarCounter) > 0) {
+            setField(kCounterValue, var(QmEngine::kVarCounter));
         } else {
             setField(kCounterState, 2);
         }
@@ -188,24 +187,24 @@ void QmProgressWatcher::updateCounterRun()
     }
 }
 
-void QmProgressWatcher::updatePart16004Warrior()
+void QmProgressWatcher::updateWarrior()
 {
-    if (vm->currentPart != kPart16004) {
+    if (vm->currentPart != QmEngine::kPart16004) {
         return;
     }
-    if (c1BitNewlySet(0x4)) {
+    if (findNewlySet(0x4)) {
         raise(kWarrior);
     }
-    setField(kPreviousC1, var(0xC1));
+    setField(kPreviousC1, var(QmEngine::kVarFinds));
 }
 
-void QmProgressWatcher::updatePart16006()
+void QmProgressWatcher::updateBattlesAndFreeFall()
 {
-    if (vm->currentPart != kPart16006) {
+    if (vm->currentPart != QmEngine::kPart16006) {
         return;
     }
-    const int16_t v67 = var(0x67);
-    if (v67 == 75 && (var(0xC1) & 0x10)) {
+    const int16_t v67 = var(QmEngine::kVarProgress);
+    if (v67 == 75 && (var(QmEngine::kVarFinds) & 0x10)) {
         raise(kLastBattle);
     }
     if (!achievement(kFreeFall) && v67 != field(kPrevious67)) {
@@ -219,71 +218,73 @@ void QmProgressWatcher::updatePart16006()
             setField(kFreeFallState, v67 == kFreeFallSteps[state] ? state + 1 : 0);
         }
     }
-    setField(kTouchZone, v67 == 202 && var(0x01) > 320 && (var(0x04) & 0x10) ? 1 : 0);
+    setField(kTouchZone,
+             v67 == 202 && var(QmEngine::kVarPlayerX) > 320 && (var(QmEngine::kVarTouchZoneBits) & 0x10) ? 1 : 0);
     if (v67 == 74) {
         raise(kGladiator);
     }
 }
 
-void QmProgressWatcher::updatePart16007()
+void QmProgressWatcher::updateTheEndAndEndSequence()
 {
-    if (vm->currentPart != kPart16007) {
+    if (vm->currentPart != QmEngine::kPart16007) {
         return;
     }
     if (!achievement(kTheEnd)) {
-        if (field(kTheEndState) == 0 && var(0x0F) == 0) {
+        if (field(kTheEndState) == 0 && var(QmEngine::kVarCounter) == 0) {
             setField(kTheEndState, 1);
-        } else if (field(kTheEndState) == 1 && var(0x0F) >= 40) {
+        } else if (field(kTheEndState) == 1 && var(QmEngine::kVarCounter) >= 40) {
             setField(kTheEndState, 0);
             raise(kTheEnd);
         }
     }
-    if (var(0xF9) == 100 && var(0x01) == 170) {
+    if (var(QmEngine::kVarScroll) == 100 && var(QmEngine::kVarPlayerX) == 170) {
         setField(kEndSequenceState, 1);
-    } else if (field(kEndSequenceState) == 1 && var(0x01) == 0) {
+    } else if (field(kEndSequenceState) == 1 && var(QmEngine::kVarPlayerX) == 0) {
         setField(kEndSequenceState, 2);
     }
 }
 
 void QmProgressWatcher::updateSurvivor()
 {
-    if (vm->currentPart == kPart16003 && var(0x24) == 110 && var(0x25) == 130) {
+    if (vm->currentPart == QmEngine::kPart16003 && var(QmEngine::kVarSurvivorFirst) == 110 &&
+        var(QmEngine::kVarSurvivorSecond) == 130) {
         raise(kSurvivor);
     }
 }
 
-void QmProgressWatcher::updatePart16005()
+void QmProgressWatcher::updatePart16005Run()
 {
-    if (vm->currentPart != kPart16005) {
+    if (vm->currentPart != QmEngine::kPart16005) {
         return;
     }
-    if (field(kPart16005State) == 0 && var(0x2B) == 32) {
+    if (field(kPart16005State) == 0 && var(QmEngine::kVarPart16005Run) == 32) {
         setField(kPart16005State, 1);
-    } else if (field(kPart16005State) == 1 && var(0x2B) == 0) {
+    } else if (field(kPart16005State) == 1 && var(QmEngine::kVarPart16005Run) == 0) {
         setField(kPart16005State, 2);
     }
 }
 
-void QmProgressWatcher::updatePart16004Achievements()
+void QmProgressWatcher::updateCowboyAndEscapeWater()
 {
-    if (vm->currentPart != kPart16004) {
+    if (vm->currentPart != QmEngine::kPart16004) {
         return;
     }
-    if (!achievement(kCowboy) && var(0x67) == 109) {
+    if (!achievement(kCowboy) && var(QmEngine::kVarProgress) == 109) {
         const int32_t state = field(kCowboyState);
-        if (state == 0 && var(0x78) == 255) {
+        if (state == 0 && var(QmEngine::kVarCowboyStart) == 255) {
             setField(kCowboyState, 1);
-        } else if (state == 1 && var(0x88) == 0 && var(0x89) == 0) {
+        } else if (state == 1 && var(QmEngine::kVarCowboyFirst) == 0 && var(QmEngine::kVarCowboySecond) == 0) {
             setField(kCowboyState, 2);
-        } else if (state == 2 && var(0x88) == -1 && var(0x89) == -1) {
+        } else if (state == 2 && var(QmEngine::kVarCowboyFirst) == -1 && var(QmEngine::kVarCowboySecond) == -1) {
             setField(kCowboyState, 0);
             raise(kCowboy);
         }
     }
-    if (!achievement(kEscapeWater) && var(0x67) == 135) {
-        if (field(kEscapeWaterState) == 0 && var(0xAF) == 170) {
+    if (!achievement(kEscapeWater) && var(QmEngine::kVarProgress) == 135) {
+        if (field(kEscapeWaterState) == 0 && var(QmEngine::kVarEscapeWater) == 170) {
             setField(kEscapeWaterState, 1);
-        } else if (field(kEscapeWaterState) == 1 && var(0xAF) == 88) {
+        } else if (field(kEscapeWaterState) == 1 && var(QmEngine::kVarEscapeWater) == 88) {
             setField(kEscapeWaterState, 0);
             raise(kEscapeWater);
         }
@@ -292,36 +293,36 @@ void QmProgressWatcher::updatePart16004Achievements()
 
 void QmProgressWatcher::updatePoolTrigger()
 {
-    if (vm->currentPart != kPart16002 || !varIn(0x67, 3, 4)) {
+    if (vm->currentPart != QmEngine::kPart16002 || !varIn(QmEngine::kVarProgress, 3, 4)) {
         return;
     }
-    if (field(kPoolTrigger) == 0 && var(0x15) == 217) {
+    if (field(kPoolTrigger) == 0 && var(QmEngine::kVarPool) == 217) {
         setField(kPoolTrigger, 1);
-    } else if (field(kPoolTrigger) == 1 && var(0x15) == 170) {
+    } else if (field(kPoolTrigger) == 1 && var(QmEngine::kVarPool) == 170) {
         setField(kPoolTrigger, 2);
     }
 }
 
 void QmProgressWatcher::updateClimbTrigger()
 {
-    if (vm->currentPart != kPart16002 || !varIn(0x67, 1, 5)) {
+    if (vm->currentPart != QmEngine::kPart16002 || !varIn(QmEngine::kVarProgress, 1, 5)) {
         return;
     }
     const int32_t climb = field(kClimbTrigger);
-    if (climb == 0 && var(0x0E) == 130) {
+    if (climb == 0 && var(QmEngine::kVarClimbStart) == 130) {
         setField(kClimbTrigger, 1);
-    } else if (climb == 1 && var(0x0E) == 175) {
+    } else if (climb == 1 && var(QmEngine::kVarClimbStart) == 175) {
         setField(kClimbTrigger, 2);
-    } else if (climb == 2 && var(0x03) == 30) {
+    } else if (climb == 2 && var(QmEngine::kVarClimbEnd) == 30) {
         setField(kClimbTrigger, 3);
-    } else if (climb == 3 && var(0x03) == 0) {
+    } else if (climb == 3 && var(QmEngine::kVarClimbEnd) == 0) {
         setField(kClimbTrigger, 4);
     }
 }
 
 void QmProgressWatcher::updateDeathTriggers()
 {
-    const int16_t e3 = var(0xE3);
+    const int16_t e3 = var(QmEngine::kVarDeath);
     if (e3 == field(kPreviousE3)) {
         return;
     }
@@ -336,25 +337,25 @@ void QmProgressWatcher::updateDeathTriggers()
         return;
     }
     const uint16_t part = vm->currentPart;
-    const int16_t v67 = var(0x67);
-    if (part == kPart16002) {
+    const int16_t v67 = var(QmEngine::kVarProgress);
+    if (part == QmEngine::kPart16002) {
         if (v67 == 6) {
             setTrigger(kZone6Trigger, 1, nullptr);
-        } else if (varIn(0x67, 3, 4) && field(kPoolTrigger) == 2) {
+        } else if (varIn(QmEngine::kVarProgress, 3, 4) && field(kPoolTrigger) == 2) {
             setTrigger(kPoolTrigger, 3, "kick");
-        } else if (varIn(0x67, 1, 5) && field(kClimbTrigger) == 4) {
+        } else if (varIn(QmEngine::kVarProgress, 1, 5) && field(kClimbTrigger) == 4) {
             setTrigger(kClimbTrigger, 5, "run");
         } else if (v67 == 2 && field(kClimbTrigger) == 0) {
             setTrigger(kFirstTrapTrigger, 1, "walk");
         }
-    } else if (part == kPart16004) {
+    } else if (part == QmEngine::kPart16004) {
         if (v67 == 40) {
             setTrigger(kPart16004Trigger, 1, "jump");
         } else if (field(kPreviousTouchSteering) == 1) {
             setTrigger(kSteeringTrigger, 1, nullptr);
         }
-    } else if (part == kPart16003 && varIn(0x67, 1, 4)) {
-        if (var(0x0A) == 0) {
+    } else if (part == QmEngine::kPart16003 && varIn(QmEngine::kVarProgress, 1, 4)) {
+        if (var(QmEngine::kVarArmed) == 0) {
             setTrigger(kUnarmedTrigger, 1, "down");
         } else {
             setTrigger(kArmedTrigger, 1, "shield");
@@ -364,8 +365,9 @@ void QmProgressWatcher::updateDeathTriggers()
 
 void QmProgressWatcher::updatePoolFlag()
 {
-    const int16_t fe = var(0xFE);
-    if (vm->currentPart == kPart16002 && varIn(0x67, 3, 4) && var(0xE3) == 0 && (fe == 0x80 || fe == 0x84)) {
+    const int16_t fe = var(QmEngine::kVarInputMaskAction);
+    if (vm->currentPart == QmEngine::kPart16002 && varIn(QmEngine::kVarProgress, 3, 4) &&
+        var(QmEngine::kVarDeath) == 0 && (fe == 0x80 || fe == 0x84)) {
         setField(kPoolFlag, 1);
     }
 }
@@ -374,7 +376,7 @@ void QmProgressWatcher::updateDeathState()
 {
     switch (field(kDeathState)) {
     case kNoDeath:
-        if (var(0xE3) == 1) {
+        if (var(QmEngine::kVarDeath) == 1) {
             // The count stops at its largest value rather than wrapping.
             const int32_t before = deathCount.load(std::memory_order_relaxed);
             const int32_t count = before == std::numeric_limits<int32_t>::max() ? before : before + 1;
@@ -392,7 +394,7 @@ void QmProgressWatcher::updateDeathState()
         setField(kDeathState, kDeathInProgress);
         break;
     case kDeathInProgress:
-        if (var(0xE3) == 0) {
+        if (var(QmEngine::kVarDeath) == 0) {
             setField(kDeathState, kNoDeath);
         }
         break;

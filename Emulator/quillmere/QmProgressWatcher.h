@@ -128,20 +128,29 @@ public:
 private:
     int16_t var(uint8_t index) const { return variables[index]; }
     bool varIn(uint8_t index, int low, int high) const { return var(index) >= low && var(index) <= high; }
-    // Bit newly set in var 0xC1 since the previous value kept in the block.
-    bool c1BitNewlySet(int16_t bit) const { return (var(0xC1) & bit) && !(field(kPreviousC1) & bit); }
+    // Bit newly set in the finds variable (var 0xC1) since the previous value
+    // kept in the block.
+    bool findNewlySet(int16_t bit) const;
     void raise(int index);
 
+    // The checks of one update, in their order. Each is named after what it
+    // watches: explorer (achievement 0) and the finds of var 0xC1 in part
+    // 16003 (3, 4, 5), the counter run of later parts (4, 5), the warrior
+    // (9), the last battle, free fall and gladiator with the touch zone of
+    // part 16006 (8, 11, 7), the end (1) and the end sequence of part 16007,
+    // the survivor (2), the run of var 0x2B in part 16005, the cowboy and the
+    // escape from the water in part 16004 (12, 6), the tip triggers and the
+    // death state.
     void updateTouchSteering();
     void updateLift();
-    void updatePart16003();
+    void updateExplorerAndFinds();
     void updateCounterRun();
-    void updatePart16004Warrior();
-    void updatePart16006();
-    void updatePart16007();
+    void updateWarrior();
+    void updateBattlesAndFreeFall();
+    void updateTheEndAndEndSequence();
     void updateSurvivor();
-    void updatePart16005();
-    void updatePart16004Achievements();
+    void updatePart16005Run();
+    void updateCowboyAndEscapeWater();
     void updatePoolTrigger();
     void updateClimbTrigger();
     void updateDeathTriggers();

@@ -1,6 +1,5 @@
 #include "QmResources.h"
 
-#include "QmGameState.h"
 #include "QmLog.h"
 #include "RegularFile.h"
 
@@ -109,7 +108,7 @@ const uint16_t textIdTable[] = {
     379, 352, 356, 355, 375, 373, 353, 374, 354, 377, 357, 376, 358, 359, 360, 364, 365, 366, 367, 368, 361, 370, 383,
     371, 382, 372, 362, 363, 0};
 
-std::string dataPath(std::string_view name)
+std::string QmResources::dataPath(std::string_view name) const
 {
     std::string extension;
     size_t dot = name.find('.');
@@ -118,7 +117,7 @@ std::string dataPath(std::string_view name)
             extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    std::string path = QmGameState::instance().gamePath;
+    std::string path = gamePath_;
     path += '/';
     path += extension;
     path += '/';
@@ -133,7 +132,7 @@ std::string resourceFileName(int number)
     return name;
 }
 
-bool loadRawFile(std::string_view name, uint8_t* dest, size_t capacity)
+bool QmResources::loadRawFile(std::string_view name, uint8_t* dest, size_t capacity) const
 {
     File file = openFile(dataPath(name));
     if (!file) {
@@ -173,7 +172,7 @@ std::optional<std::vector<uint8_t>> inflateGzipFile(const std::string& path, con
 
 } // namespace
 
-std::vector<uint8_t> loadGzipFile(std::string_view name)
+std::vector<uint8_t> QmResources::loadGzipFile(std::string_view name) const
 {
     std::string path = dataPath(name);
     File file = openFile(path);
@@ -205,9 +204,9 @@ std::optional<std::vector<uint8_t>> loadGzipFileAt(const std::string& path)
     return inflateGzipFile(path, data.data(), data.size(), tooLong);
 }
 
-void loadTextLines(int languageIndex)
+void loadTextLines(const std::string& gamePath, int languageIndex)
 {
-    std::string path = QmGameState::instance().gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
+    std::string path = gamePath + "/TXT/Win32/" + languageFileName(languageIndex);
     std::vector<std::string>& lines = textLines();
     lines.clear();
     File file = openFile(path);

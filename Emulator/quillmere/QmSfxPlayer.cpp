@@ -1,6 +1,5 @@
 #include "QmSfxPlayer.h"
 
-#include "QmGameState.h"
 #include "QmLog.h"
 #include "QmResources.h"
 #include "QmSaveState.h"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 const std::array<int32_t, 29> noCutSoundIds = {81,  82,  85,  86,  87,  88,  90,  91,  92,  93,
                                                94,  96,  99,  100, 107, 108, 115, 116, 117, 120,
@@ -70,7 +70,8 @@ bool isChannel(int32_t channel)
 
 } // namespace
 
-QmSfxPlayer::QmSfxPlayer() : manager_(Qm_AudioMgr::instance())
+QmSfxPlayer::QmSfxPlayer(std::string gamePath, const bool& musicRemastering)
+    : manager_(Qm_AudioMgr::instance()), gamePath_(std::move(gamePath)), musicRemastering_(musicRemastering)
 {
     for (int i = 0; i < kSlotCount; ++i) {
         slots_[size_t(i)].slotIndex = i;
@@ -84,18 +85,18 @@ QmSfxPlayer::~QmSfxPlayer()
     unloadAll();
 }
 
-std::string QmSfxPlayer::samplePath(const std::string& name, bool remastered)
+std::string QmSfxPlayer::samplePath(const std::string& name, bool remastered) const
 {
-    std::string path = QmGameState::instance().gamePath + "/WGZ/";
+    std::string path = gamePath_ + "/WGZ/";
     if (!remastered) {
         path += "original/";
     }
     return path + name + ".wgz";
 }
 
-bool QmSfxPlayer::loadWgzSample(const std::string& name, SfxSample& sample)
+bool QmSfxPlayer::loadWgzSample(const std::string& name, SfxSample& sample) const
 {
-    const std::string path = samplePath(name, QmGameState::instance().musicRemastering);
+    const std::string path = samplePath(name, musicRemastering_);
     std::optional<std::vector<uint8_t>> file = loadGzipFileAt(path);
     if (!file) {
         return false;
@@ -135,15 +136,15 @@ SfxSample* QmSfxPlayer::cachedSampleToPlay(const std::string& name)
     return found == cache_.end() || found->second->refused ? nullptr : found->second.get();
 }
 
-bool QmSfxPlayer::refusedBySoundSystem(const std::string& name, SfxSample& sample, const AudioPlayer& player)
+bool QmSfxPlayer::refusedBySoundSystem(const std::string& name, SfxSample& sample, const AudioPlayer& player) const
 {
     const auto* loaded = dynamic_cast<const Qm_AudioPlayer*>(&player);
     if (loaded == nullptr || loaded->hasSound()) {
         return false;
     }
     sample.refused = true;
-    qmLog("%s: the sound system refuses the sample (%d), ignored",
-          samplePath(name, QmGameState::instance().musicRemastering).c_str(), int(loaded->loadResult()));
+    qmLog("%s: the sound system refuses the sample (%d), ignored", samplePath(name, musicRemastering_).c_str(),
+          int(loaded->loadResult()));
     return true;
 }
 

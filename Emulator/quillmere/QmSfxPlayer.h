@@ -59,7 +59,10 @@ public:
     static constexpr float kRateRatio22050 = 2.2176406f;
     static constexpr float kRateRatio44100 = 4.4352813f;
 
-    QmSfxPlayer();
+    // The owner gives the game path, and its music remastering option, which
+    // it keeps for as long as the player lives: samples are read from the
+    // remaster's folder or the classic one as the option stands at each load.
+    QmSfxPlayer(std::string gamePath, const bool& musicRemastering);
     ~QmSfxPlayer();
     QmSfxPlayer(const QmSfxPlayer&) = delete;
     QmSfxPlayer& operator=(const QmSfxPlayer&) = delete;
@@ -82,9 +85,9 @@ public:
     // Reads a ".wgz" sample file of the game data into `sample`; false when
     // the file is missing or malformed (logged), a WAV of neither one nor two
     // channels included.
-    static bool loadWgzSample(const std::string& name, SfxSample& sample);
+    bool loadWgzSample(const std::string& name, SfxSample& sample) const;
     // The file of a sample name, in the remaster's folder or the classic one.
-    static std::string samplePath(const std::string& name, bool remastered);
+    std::string samplePath(const std::string& name, bool remastered) const;
 
     // The sample player's block of a save state, made while the game is
     // paused: per channel its slot (-1: none) and the slot's record, then the
@@ -116,11 +119,13 @@ private:
     SfxSample* cachedSampleToPlay(const std::string& name);
     // True (logged once, the sample marked) when the player holds no sound
     // after loading the sample's image.
-    static bool refusedBySoundSystem(const std::string& name, SfxSample& sample, const AudioPlayer& player);
+    bool refusedBySoundSystem(const std::string& name, SfxSample& sample, const AudioPlayer& player) const;
     int32_t lowestFreeSlot() const;
 
     std::array<SfxSlot, kSlotCount> slots_;
     std::array<int32_t, kChannelCount> bindings_;
     std::map<std::string, std::unique_ptr<SfxSample>> cache_;
     Qm_AudioMgr* manager_;
+    std::string gamePath_;
+    const bool& musicRemastering_;
 };

@@ -51,7 +51,7 @@ void QmVideo::setResolution(int /*width*/, int /*height*/)
     tPresent = 0;
     requestedPalette = 0;
     clearPages();
-    publishDisplay();
+    showDisplayedPages();
 }
 
 bool QmVideo::spendWork(int64_t units)
@@ -170,10 +170,27 @@ void QmVideo::copyPage(uint8_t source, uint8_t destination)
                     scroll);
 }
 
-void QmVideo::publishDisplay()
+void QmVideo::showDisplayedPages()
 {
-    engine.owner.setDisplayed(renderPages[displayedPage].data(), classicPages[classicDisplayedPageNumber].data(),
-                              &displayPalette);
+    shownRenderPage_ = displayedPage;
+    shownClassicPage_ = classicDisplayedPageNumber;
+}
+
+void QmVideo::showPage(int page, bool withClassicPage)
+{
+    const bool valid = page >= 0 && page < kPageCount;
+    shownRenderPage_ = valid ? page : kNoShownPage;
+    shownClassicPage_ = valid && withClassicPage ? page : kNoShownPage;
+}
+
+const uint8_t* QmVideo::shownRenderPage() const
+{
+    return shownRenderPage_ == kNoShownPage ? nullptr : renderPages[size_t(shownRenderPage_)].data();
+}
+
+const uint8_t* QmVideo::shownClassicPage() const
+{
+    return shownClassicPage_ == kNoShownPage ? nullptr : classicPages[size_t(shownClassicPage_)].data();
 }
 
 namespace {
@@ -295,7 +312,7 @@ void QmVideo::readState(qmsave::Reader& in)
     height = in.int32();
     scaleX = in.float32();
     scaleY = in.float32();
-    // Into the existing buffers: the interface keeps pointers to pages.
+    // Into the existing buffers, which the owner has already sized.
     for (std::vector<uint8_t>& page : renderPages) {
         if (const uint8_t* bytes = in.bytes(page.size())) {
             std::copy(bytes, bytes + page.size(), page.begin());

@@ -143,8 +143,16 @@ public:
     void drawChar(uint8_t code, int column, int y, uint8_t colour);
     void drawHeadsOverlay(int16_t x, int16_t y, bool right);
 
-    // Publishes the displayed pages and the palette to the owner interface.
-    void publishDisplay();
+    // The pages the game interface shows, handed to whoever asks: the
+    // displayed pages as the last display update (or resize) left them, or
+    // the page a save state's interface block names; null for none. They are
+    // shown through displayPalette.
+    static constexpr int kNoShownPage = -1;
+    void showDisplayedPages();
+    void showPage(int page, bool withClassicPage);
+    int shownPageNumber() const { return shownRenderPage_; }
+    const uint8_t* shownRenderPage() const;
+    const uint8_t* shownClassicPage() const;
 
     QmEngine& engine;
     std::array<std::vector<uint8_t>, kPageCount> renderPages;
@@ -189,4 +197,8 @@ public:
     QmBitmap font;
     QmBitmap smallFont;
     QmBitmap heads;
+
+private:
+    int shownRenderPage_ = kNoShownPage;
+    int shownClassicPage_ = kNoShownPage;
 };

@@ -1,6 +1,7 @@
 #include "QmVideo.h"
 
 #include "QmBmp.h"
+#include "QmEngine.h"
 #include "QmResources.h"
 
 #include <algorithm>
@@ -136,7 +137,7 @@ void QmVideo::loadBackground(int16_t resourceId)
     // size; its palette is not used.
     char name[32];
     std::snprintf(name, sizeof name, "file%03d.bgz", resourceId);
-    std::vector<uint8_t> file = loadGzipFile(name);
+    std::vector<uint8_t> file = engine.resourceFiles.loadGzipFile(name);
     std::optional<QmBmp> bmp = parseBmp(file);
     if (!bmp) {
         return;
@@ -154,7 +155,7 @@ void QmVideo::loadHiResBackground(int16_t resourceId, uint8_t* destination)
     if (prefix.empty()) {
         return;
     }
-    std::vector<uint8_t> file = loadGzipFile(formatName(prefix, "e", resourceId));
+    std::vector<uint8_t> file = engine.resourceFiles.loadGzipFile(formatName(prefix, "e", resourceId));
     std::optional<QmBmp> background = parseBmp(file);
     if (background) {
         background->copyPalette(backgroundPalette);
@@ -168,7 +169,7 @@ void QmVideo::loadHiResBackground(int16_t resourceId, uint8_t* destination)
 
 bool QmVideo::readBmpPalette(const std::string& name, Palette& destination)
 {
-    std::vector<uint8_t> file = loadGzipFile(name);
+    std::vector<uint8_t> file = engine.resourceFiles.loadGzipFile(name);
     std::optional<QmBmp> bmp = parseBmp(file);
     if (!bmp) {
         return false;
@@ -180,7 +181,7 @@ bool QmVideo::readBmpPalette(const std::string& name, Palette& destination)
 QmBitmap QmVideo::readBmp(const std::string& name)
 {
     QmBitmap bitmap;
-    std::vector<uint8_t> file = loadGzipFile(name);
+    std::vector<uint8_t> file = engine.resourceFiles.loadGzipFile(name);
     std::optional<QmBmp> bmp = parseBmp(file);
     if (!bmp) {
         bitmap.width = bitmap.height = 1;

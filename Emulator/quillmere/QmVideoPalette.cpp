@@ -6,11 +6,11 @@
 
 namespace {
 
-// Parts and values of variable 0x67 with palette tricks of their own.
-constexpr uint16_t kPartSpecialPalettes = 16001;
-constexpr uint16_t kPartFadeOut = 16002;
-constexpr uint16_t kPartAltPalette15 = 16003;
-constexpr uint16_t kPartFadeInAndAltPalette2 = 16006;
+// Parts and values of the progress variable with palette tricks of their own.
+constexpr uint16_t kPartSpecialPalettes = QmEngine::kPart16001;
+constexpr uint16_t kPartFadeOut = QmEngine::kPart16002;
+constexpr uint16_t kPartAltPalette15 = QmEngine::kPart16003;
+constexpr uint16_t kPartFadeInAndAltPalette2 = QmEngine::kPart16006;
 constexpr int16_t kProgressAltPalette15 = 1;
 constexpr int16_t kProgressAltPalette2 = 75;
 constexpr int16_t kProgressFadeOut = 5;
@@ -130,7 +130,7 @@ void QmVideo::updateDisplay(uint8_t id)
     if (!specialPart) {
         applyPaletteEffects();
     }
-    publishDisplay();
+    showDisplayedPages();
 }
 
 void QmVideo::decodePalette()

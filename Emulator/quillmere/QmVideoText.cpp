@@ -10,7 +10,7 @@ constexpr int kGlyphGrid = 16;
 // A text line and a character cell are 8 classic pixels.
 constexpr int kCellSize = 8;
 
-constexpr uint16_t kPartHeadsLowerHalf = 16002;
+constexpr uint16_t kPartHeadsLowerHalf = QmEngine::kPart16002;
 
 // Where one glyph lands on a page: its top-left pixel, its size in page
 // pixels and the source step along a glyph row.

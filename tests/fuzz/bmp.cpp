@@ -28,7 +28,7 @@ struct Sandbox {
     Sandbox()
     {
         folder = fuzzDataFolder("bmp");
-        interface = std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false);
+        interface = std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false, QmGameState::instance().gamePath);
     }
     ~Sandbox()
     {

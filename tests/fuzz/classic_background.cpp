@@ -19,7 +19,7 @@ QmVideo& video()
 {
     static const std::unique_ptr<CQmInterface> game = [] {
         fuzzDataFolder("classic_background");
-        return std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false);
+        return std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false, QmGameState::instance().gamePath);
     }();
     return *game->engine->video;
 }

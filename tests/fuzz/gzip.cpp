@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     qmdata::writeFile(fuzzDataFolder("gzip") / "game/BGZ/fuzz.bgz", qmdata::Bytes(data, data + size));
-    std::vector<uint8_t> content = loadGzipFile("fuzz.bgz");
+    std::vector<uint8_t> content = QmResources(QmGameState::instance().gamePath).loadGzipFile("fuzz.bgz");
     // Touch every byte, so that a wrong size would show.
     volatile uint8_t sum = 0;
     for (uint8_t byte : content) {

@@ -3,6 +3,7 @@
 #include "CQmInterface.h"
 #include "FuzzDataFolder.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmResources.h"
 #include "QmVideo.h"
 #include "qmdata/BmpWriter.h"
@@ -28,7 +29,7 @@ QmVideo& video()
         auto ink = [](uint8_t, int x, int) { return x % 2 == 0; };
         qmdata::writeBgz(gameFolder, "Font.bgz", qmdata::fontImage(32, 32, ink));
         qmdata::writeBgz(gameFolder, "Font_small.bgz", qmdata::fontImage(8, 8, ink));
-        return std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false);
+        return std::make_unique<CQmInterface>(kRenderHeight, 16001, 0, false, QmGameState::instance().gamePath);
     }();
     return *game->engine->video;
 }
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QmVideo& target = video();
     qmdata::writeFile(qmdata::textFilePath(fuzzDataFolder("text_file"), "EN"), qmdata::Bytes(data, data + size));
-    loadTextLines(kEnglish);
+    loadTextLines(QmGameState::instance().gamePath, kEnglish);
     const uint8_t places[][2] = {{0, 0}, {1, 100}, {39, 192}, {40, 199}, {255, 255}};
     for (size_t i = 0; textIdTable[i] != 0; ++i) {
         const uint8_t* place = places[i % std::size(places)];

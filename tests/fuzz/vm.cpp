@@ -51,7 +51,7 @@ void prepareDataFolder()
         lines.push_back("text " + std::to_string(i) + "\\nsecond line");
     }
     qmdata::writeTextFile(dataRoot(), "EN", lines);
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     // Every track a music request can start: a missing one ends the process.
     const qmdata::Bytes track = qmdata::oggFile(1, 22050, std::vector<float>(64, 0.0f));
     for (const char* name : {"Intro_Brightwell", "original/intro", "original/ending"}) {
@@ -75,7 +75,8 @@ int renderHeightFor(uint8_t byte)
 // The one game interface, kept between inputs.
 CQmInterfaceEx& gameInterface()
 {
-    static std::unique_ptr<CQmInterfaceEx> game = std::make_unique<CQmInterfaceEx>(kRenderHeights[0], kPart, 0, false);
+    static std::unique_ptr<CQmInterfaceEx> game =
+        std::make_unique<CQmInterfaceEx>(kRenderHeights[0], kPart, 0, false, QmGameState::instance().gamePath);
     return *game;
 }
 

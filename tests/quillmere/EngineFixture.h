@@ -22,7 +22,10 @@ namespace qmtest {
 // Records the checkpoint reports of the engine.
 class RecordingInterface : public CQmInterface {
 public:
-    RecordingInterface(int part, int checkpoint) : CQmInterface(kClassicHeight, part, checkpoint, false) {}
+    RecordingInterface(int part, int checkpoint)
+        : CQmInterface(kClassicHeight, part, checkpoint, false, QmGameState::instance().gamePath)
+    {
+    }
 
     void trackCheckpoint(int part, int position) override { checkpoints.emplace_back(part, position); }
 

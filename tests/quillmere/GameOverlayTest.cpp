@@ -272,7 +272,7 @@ class GameKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        interface = std::make_unique<CQmInterfaceEx>(800, 16002, 0, false);
+        interface = std::make_unique<CQmInterfaceEx>(800, 16002, 0, false, QmGameState::instance().gamePath);
         saved = currentInterface;
         currentInterface = interface.get();
         state.clearInput();

@@ -64,7 +64,7 @@ TEST(RenderSize, ChosenByHeight)
 TEST(Interface, ConstructionSizesFramesVideoAndClearsKeys)
 {
     engineKeys[kKeyJump].held = 1;
-    CQmInterfaceEx interface(800, kStartPart, 0, false);
+    CQmInterfaceEx interface(800, kStartPart, 0, false, QmGameState::instance().gamePath);
     EXPECT_EQ(interface.width, 1280);
     EXPECT_EQ(interface.height, 800);
     EXPECT_EQ(interface.frame.size(), 1280u * 800 * 4);
@@ -75,14 +75,17 @@ TEST(Interface, ConstructionSizesFramesVideoAndClearsKeys)
     EXPECT_EQ(interface.currentChapter, -1);
     EXPECT_EQ(interface.chapterBits, (std::array<uint32_t, 2>{0, 0}));
 
-    CQmInterfaceEx smaller(799, kStartPart, 0, false);
+    CQmInterfaceEx smaller(799, kStartPart, 0, false, QmGameState::instance().gamePath);
     EXPECT_EQ(smaller.width, 1152);
     EXPECT_EQ(smaller.height, 720);
 }
 
 class FrameConversion : public ::testing::Test {
 protected:
-    FrameConversion() : interface(800, kStartPart, 0, false), video(*interface.engine->video) {}
+    FrameConversion()
+        : interface(800, kStartPart, 0, false, QmGameState::instance().gamePath), video(*interface.engine->video)
+    {
+    }
 
     std::vector<uint8_t>& displayedRenderPage() { return video.renderPages[video.displayedPage]; }
     QmVideo::ClassicPage& displayedClassicPage() { return video.classicPages[video.classicDisplayedPageNumber]; }
@@ -230,7 +233,7 @@ protected:
         state.chapterBits = {0, 0};
         state.lastChapter = 1;
         state.gameStarted = true;
-        interface = std::make_unique<CQmInterfaceEx>(800, kStartPart, 0, false);
+        interface = std::make_unique<CQmInterfaceEx>(800, kStartPart, 0, false, QmGameState::instance().gamePath);
         progressionFile = QmGameState::gameFolder() + "/progression.dat";
         std::filesystem::remove(progressionFile);
     }
@@ -262,7 +265,7 @@ TEST_F(Chapters, PairMapsToExactEntryElseFirstEntryOfThePartElseNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "part " << c.part << " position " << c.position);
-        interface = std::make_unique<CQmInterfaceEx>(800, kStartPart, 0, false);
+        interface = std::make_unique<CQmInterfaceEx>(800, kStartPart, 0, false, QmGameState::instance().gamePath);
         interface->trackCheckpoint(c.part, c.position);
         EXPECT_EQ(interface->currentChapter, c.chapter);
         if (c.chapter < 0) {
@@ -336,12 +339,12 @@ TEST_F(Chapters, NewGameAtTheLastTrackedPairStillRecordsItsChapter)
     code.jump(loop);
     qmdata::writePart(dir.path(), 16004, qmdata::PaletteBank{}, code.finish(), qmdata::Bytes(16, 0));
 
-    interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false);
+    interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false, QmGameState::instance().gamePath);
     interface->engine->runThreads();
     EXPECT_EQ(interface->currentChapter, 15);
     EXPECT_TRUE(progressionWritten());
 
-    interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false);
+    interface = std::make_unique<CQmInterfaceEx>(800, 16004, 37, false, QmGameState::instance().gamePath);
     interface->engine->runThreads();
     EXPECT_EQ(interface->currentChapter, 15);
     EXPECT_TRUE(bitSet(interface->chapterBits, 15));

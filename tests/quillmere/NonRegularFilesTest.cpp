@@ -129,8 +129,8 @@ TEST(NonRegularDataFiles, CountAsMissingAndAreNeverWaitedOn)
     ASSERT_TRUE(qmtest::FifoWatch::make("game/BGZ/back.bgz"));
     std::array<uint8_t, 4> bytes{9, 9, 9, 9};
     EXPECT_FALSE(qmtest::FifoWatch::heldUp([&] {
-        EXPECT_FALSE(loadRawFile("FILE017.DAT", bytes));
-        EXPECT_TRUE(loadGzipFile("back.bgz").empty());
+        EXPECT_FALSE(QmResources(QmGameState::instance().gamePath).loadRawFile("FILE017.DAT", bytes));
+        EXPECT_TRUE(QmResources(QmGameState::instance().gamePath).loadGzipFile("back.bgz").empty());
         EXPECT_FALSE(loadGzipFileAt("game/BGZ/back.bgz"));
     }));
     EXPECT_EQ(bytes, (std::array<uint8_t, 4>{9, 9, 9, 9}));

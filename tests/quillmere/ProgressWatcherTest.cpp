@@ -1,5 +1,6 @@
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmProgressWatcher.h"
 #include "QmSaveState.h"
 #include "QmTrace.h"
@@ -34,7 +35,8 @@ struct Timeline {
 
 class ProgressWatcher : public ::testing::Test {
 protected:
-    ProgressWatcher() : cd(dir.path()), game(200, 16001, 0, false), engine(*game.engine)
+    ProgressWatcher()
+        : cd(dir.path()), game(200, 16001, 0, false, QmGameState::instance().gamePath), engine(*game.engine)
     {
         engine.vars.fill(0);
         watcher.setEngine(&engine);

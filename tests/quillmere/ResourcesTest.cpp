@@ -1,5 +1,6 @@
 #include "QmResources.h"
 
+#include "QmGameState.h"
 #include "QmLog.h"
 
 #include "TempDir.h"
@@ -17,11 +18,17 @@ namespace {
 
 using qmdata::Bytes;
 
+// The resource files under the game state's game path.
+QmResources gameResources()
+{
+    return QmResources(QmGameState::instance().gamePath);
+}
+
 TEST(DataPath, ExtensionBecomesTheUpperCaseFolderAndTheNameKeepsItsCase)
 {
-    EXPECT_EQ(dataPath("FILE017.DAT"), "./game/DAT/FILE017.DAT");
-    EXPECT_EQ(dataPath("file003.bgz"), "./game/BGZ/file003.bgz");
-    EXPECT_EQ(dataPath("data960x600/960x600_p02.bgz"), "./game/BGZ/data960x600/960x600_p02.bgz");
+    EXPECT_EQ(gameResources().dataPath("FILE017.DAT"), "./game/DAT/FILE017.DAT");
+    EXPECT_EQ(gameResources().dataPath("file003.bgz"), "./game/BGZ/file003.bgz");
+    EXPECT_EQ(gameResources().dataPath("data960x600/960x600_p02.bgz"), "./game/BGZ/data960x600/960x600_p02.bgz");
 }
 
 TEST(LoadRawFile, MissingFileLeavesTheDestinationAndLongFileIsCut)
@@ -29,12 +36,12 @@ TEST(LoadRawFile, MissingFileLeavesTheDestinationAndLongFileIsCut)
     qmtest::TempDir dir;
     qmtest::ScopedChdir cd(dir.path());
     std::array<uint8_t, 4> dest{9, 9, 9, 9};
-    EXPECT_FALSE(loadRawFile("FILE001.DAT", dest));
+    EXPECT_FALSE(gameResources().loadRawFile("FILE001.DAT", dest));
     EXPECT_EQ(dest, (std::array<uint8_t, 4>{9, 9, 9, 9}));
 
     std::filesystem::create_directories("game/DAT");
     std::ofstream("game/DAT/FILE001.DAT", std::ios::binary) << "abcdefgh";
-    EXPECT_TRUE(loadRawFile("FILE001.DAT", dest));
+    EXPECT_TRUE(gameResources().loadRawFile("FILE001.DAT", dest));
     EXPECT_EQ(dest, (std::array<uint8_t, 4>{'a', 'b', 'c', 'd'}));
 }
 
@@ -84,7 +91,7 @@ private:
 TEST_F(GzipFile, InflatesAWholeFile)
 {
     write(qmdata::gzip(content(5000)));
-    EXPECT_EQ(loadGzipFile("test.bgz"), content(5000));
+    EXPECT_EQ(gameResources().loadGzipFile("test.bgz"), content(5000));
 }
 
 TEST_F(GzipFile, HighlyCompressedContentLoads)
@@ -92,22 +99,25 @@ TEST_F(GzipFile, HighlyCompressedContentLoads)
     // Zeros compress close to the deflate limit and still load.
     Bytes zeros(8u << 20, 0);
     write(qmdata::gzip(zeros));
-    EXPECT_EQ(loadGzipFile("test.bgz").size(), zeros.size());
+    EXPECT_EQ(gameResources().loadGzipFile("test.bgz").size(), zeros.size());
 }
 
-TEST_F(GzipFile, MissingFileIsEmpty) { EXPECT_TRUE(loadGzipFile("test.bgz").empty()); }
+TEST_F(GzipFile, MissingFileIsEmpty)
+{
+    EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty());
+}
 
 TEST_F(GzipFile, CompressedSizeLimitIsInclusive)
 {
     Bytes atLimit = storedGzipOfSize(kGzipReadBufferSize);
     ASSERT_EQ(atLimit.size(), kGzipReadBufferSize);
     write(atLimit);
-    EXPECT_FALSE(loadGzipFile("test.bgz").empty());
+    EXPECT_FALSE(gameResources().loadGzipFile("test.bgz").empty());
 
     Bytes overLimit = storedGzipOfSize(kGzipReadBufferSize + 1);
     ASSERT_EQ(overLimit.size(), kGzipReadBufferSize + 1);
     write(overLimit);
-    EXPECT_TRUE(loadGzipFile("test.bgz").empty());
+    EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty());
 }
 
 // Malformed files are treated as missing, with one log line; where given,
@@ -160,7 +170,7 @@ TEST_P(MalformedGzip, IsTreatedAsMissing)
     write(bytes);
     std::vector<std::string> log;
     setLogSink([&log](const std::string& line) { log.push_back(line); });
-    EXPECT_TRUE(loadGzipFile("test.bgz").empty());
+    EXPECT_TRUE(gameResources().loadGzipFile("test.bgz").empty());
     setLogSink({});
     ASSERT_EQ(log.size(), 1u);
     if (GetParam().logged) {
@@ -203,7 +213,7 @@ TEST_F(TextTable, IdTableHas157IdsAndTheFirstOf403Wins)
     EXPECT_EQ(textIdTable[112], 403);
 
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(157));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(textLineCount(), 157u);
     EXPECT_EQ(lookupText(1), "line 0\n");
     EXPECT_EQ(lookupText(10), "line 8\n");
@@ -221,7 +231,7 @@ TEST_F(TextTable, LanguageIndexSelectsTheFile)
         qmdata::writeTextFile(dir.path(), code, {code});
     }
     for (auto [index, code] : languages) {
-        loadTextLines(index);
+        loadTextLines(QmGameState::instance().gamePath, index);
         EXPECT_EQ(lookupText(1), std::string(code) + "\n") << index;
     }
 }
@@ -229,7 +239,7 @@ TEST_F(TextTable, LanguageIndexSelectsTheFile)
 TEST_F(TextTable, CrLfReadsAsLf)
 {
     qmdata::writeTextFile(dir.path(), "EN", {"first", "a\rb", "third"}, qmdata::LineEnding::CrLf);
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(lookupText(1), "first\n");
     EXPECT_EQ(lookupText(2), "a\rb\n");
     EXPECT_EQ(lookupText(3), "third\n");
@@ -238,12 +248,12 @@ TEST_F(TextTable, CrLfReadsAsLf)
 TEST_F(TextTable, LinesBeyond169AreIgnoredAndIdsBeyondTheLastLineAreEmpty)
 {
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(200));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(textLineCount(), kTextLineCapacity);
     EXPECT_EQ(textLine(168), "line 168\n");
 
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(3));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(textLineCount(), 3u);
     EXPECT_EQ(lookupText(3), "line 2\n");
     EXPECT_EQ(lookupText(4), "");
@@ -255,7 +265,7 @@ TEST_F(TextTable, LongLinesAreReadInPiecesOf1023)
     std::string exact(1022, 'x');
     std::string longer(1500, 'y');
     qmdata::writeTextFile(dir.path(), "EN", {exact, longer, "end"}, qmdata::LineEnding::CrLf);
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     ASSERT_EQ(textLineCount(), 4u);
     EXPECT_EQ(textLine(0), exact + "\n");
     EXPECT_EQ(textLine(1), std::string(1023, 'y'));
@@ -266,7 +276,7 @@ TEST_F(TextTable, LongLinesAreReadInPiecesOf1023)
 TEST_F(TextTable, BytesAreKeptAsTheyAre)
 {
     qmdata::writeTextFile(dir.path(), "EN", {"\xE9\xFF\\n"});
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     const std::string& text = lookupText(1);
     ASSERT_EQ(text.size(), 5u);
     EXPECT_EQ(static_cast<unsigned char>(text[0]), 0xE9);
@@ -277,17 +287,17 @@ TEST_F(TextTable, BytesAreKeptAsTheyAre)
 TEST_F(TextTable, LastLineWithoutLineFeedIsKept)
 {
     qmdata::writeFile(qmdata::textFilePath(dir.path(), "EN"), std::string("one\ntwo"));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     EXPECT_EQ(lookupText(2), "two");
 }
 
 TEST_F(TextTable, AMissingFileIsLoggedAndLeavesEveryTextEmpty)
 {
     qmdata::writeTextFile(dir.path(), "EN", numberedLines(3));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     std::vector<std::string> log;
     setLogSink([&log](const std::string& line) { log.push_back(line); });
-    loadTextLines(4);
+    loadTextLines(QmGameState::instance().gamePath, 4);
     setLogSink(nullptr);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("cannot open file ./game/TXT/Win32/DE.txt"), std::string::npos) << log[0];

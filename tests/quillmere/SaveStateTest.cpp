@@ -267,7 +267,7 @@ TEST_F(SaveStates, AcceptsNoDisplayedPageAndNoSegment)
     qmdata::setFieldValue(bytes, qmdata::saveField(fields, "video.segmentKind"), 0xFFFFFFFF);
     writeBytes(slotPath(3), bytes);
     ASSERT_TRUE(state.loadStateFromSlot(qmsave::slotFileName(3)));
-    EXPECT_EQ(game->displayedRenderPage, nullptr);
+    EXPECT_EQ(game->engine->video->shownRenderPage(), nullptr);
     EXPECT_EQ(game->engine->video->currentSegment, nullptr);
     EXPECT_EQ(snapshot(), bytes);
 }

@@ -305,7 +305,7 @@ protected:
 
 TEST_F(SfxPlayerStates, ALoadedSlotKeepsItsSampleSoTheNextSaveIsTheSame)
 {
-    QmSfxPlayer loaded;
+    QmSfxPlayer loaded(state.gamePath, state.musicRemastering);
     loaded.cacheSample("gone");
     loaded.cacheSample("kept");
     read(loaded, saved);
@@ -315,7 +315,7 @@ TEST_F(SfxPlayerStates, ALoadedSlotKeepsItsSampleSoTheNextSaveIsTheSame)
 
 TEST_F(SfxPlayerStates, AMissingSampleLeavesItsChannelSilentAndLoadsTheOthers)
 {
-    QmSfxPlayer loaded;
+    QmSfxPlayer loaded(state.gamePath, state.musicRemastering);
     loaded.cacheSample("kept");
     read(loaded, saved);
     EXPECT_EQ(loaded.binding(0), QmSfxPlayer::kUnbound);

@@ -23,7 +23,7 @@ protected:
     void enterPart(int part)
     {
         if (!interface) {
-            interface = std::make_unique<CQmInterface>(200, 16001, 0, false);
+            interface = std::make_unique<CQmInterface>(200, 16001, 0, false, QmGameState::instance().gamePath);
             currentInterface = interface.get();
         }
         interface->engine->currentPart = static_cast<uint16_t>(part);

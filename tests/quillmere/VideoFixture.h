@@ -2,6 +2,7 @@
 
 #include "CQmInterface.h"
 #include "QmEngine.h"
+#include "QmGameState.h"
 #include "QmVideo.h"
 #include "TempDir.h"
 #include "qmdata/BmpWriter.h"
@@ -53,7 +54,10 @@ inline PixelBox findColour(const uint8_t* page, int width, int height, uint8_t c
 // (800: 1280x800, 200: 320x200), and a part segment built from shapes.
 class VideoBench {
 public:
-    explicit VideoBench(int renderHeight = 800) : game(renderHeight, 16001, 0, false), video(*game.engine->video) {}
+    explicit VideoBench(int renderHeight = 800)
+        : game(renderHeight, 16001, 0, false, QmGameState::instance().gamePath), video(*game.engine->video)
+    {
+    }
 
     uint16_t add(const qmdata::Bytes& shape)
     {
@@ -122,7 +126,7 @@ protected:
 
     QmVideo& build(int height = kHeight, int startPart = 16001)
     {
-        interface = std::make_unique<CQmInterface>(height, startPart, 0, false);
+        interface = std::make_unique<CQmInterface>(height, startPart, 0, false, QmGameState::instance().gamePath);
         return *interface->engine->video;
     }
 

@@ -56,9 +56,8 @@ TEST(PageSetup, RenderSizeRolesAndClearing)
     for (const auto& page : video.renderPages) {
         EXPECT_EQ(page.size(), 1280u * 800u);
     }
-    EXPECT_EQ(bench.game.displayedRenderPage, video.renderPages[0].data());
-    EXPECT_EQ(bench.game.displayedClassicPage, video.classicPages[0].data());
-    EXPECT_EQ(bench.game.palette, &video.displayPalette);
+    EXPECT_EQ(video.shownRenderPage(), video.renderPages[0].data());
+    EXPECT_EQ(video.shownClassicPage(), video.classicPages[0].data());
     EXPECT_EQ(video.reciprocalTable[0], 0x4000);
     EXPECT_EQ(video.reciprocalTable[3], 0x4000 / 3);
     EXPECT_EQ(video.reciprocalTable[1023], 16);

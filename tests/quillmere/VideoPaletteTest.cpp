@@ -65,7 +65,7 @@ TEST_F(PaletteTest, ClassicWordsDecodeIntoEntries0To15AndTheBrightCopies)
     }
     EXPECT_EQ(v.currentPalette, 3);
     EXPECT_EQ(v.requestedPalette, QmVideo::kNoPaletteRequest);
-    EXPECT_EQ(interface->palette, &v.displayPalette);
+    EXPECT_EQ(v.shownRenderPage(), v.renderPages[size_t(v.displayedPage)].data());
 }
 
 // The bank holds 64 palettes: a higher number leaves the classic colours as

@@ -1,3 +1,4 @@
+#include "QmGameState.h"
 #include "QmResources.h"
 #include "VideoFixture.h"
 
@@ -38,7 +39,7 @@ protected:
 TEST_F(TextTest, EscapedLineFeedReturnsToTheStartingColumnOneLineLower)
 {
     qmdata::writeFile(game / "TXT/Win32/EN.txt", std::string("AB\\nD\n"));
-    loadTextLines(1);
+    loadTextLines(QmGameState::instance().gamePath, 1);
     QmVideo& v = video();
     v.drawString(1, 3, 10, kInk);
 

@@ -1,5 +1,7 @@
 #include "qmdata/BytecodeBuilder.h"
 
+#include "QmOpcode.h"
+
 #include <stdexcept>
 
 namespace qmdata {
@@ -42,65 +44,65 @@ void BytecodeBuilder::target(Label label)
 
 void BytecodeBuilder::set(uint8_t variable, int16_t value)
 {
-    opcode(0x00);
+    opcode(kOpSet);
     byte(variable);
     word(static_cast<uint16_t>(value));
 }
 
 void BytecodeBuilder::copy(uint8_t variable, uint8_t source)
 {
-    opcode(0x01);
+    opcode(kOpCopy);
     byte(variable);
     byte(source);
 }
 
 void BytecodeBuilder::add(uint8_t variable, uint8_t source)
 {
-    opcode(0x02);
+    opcode(kOpAdd);
     byte(variable);
     byte(source);
 }
 
 void BytecodeBuilder::addImmediate(uint8_t variable, int16_t value)
 {
-    opcode(0x03);
+    opcode(kOpAddImmediate);
     byte(variable);
     word(static_cast<uint16_t>(value));
 }
 
 void BytecodeBuilder::call(Label label)
 {
-    opcode(0x04);
+    opcode(kOpCall);
     target(label);
 }
 
-void BytecodeBuilder::ret() { opcode(0x05); }
+void BytecodeBuilder::ret() { opcode(kOpReturn); }
 
-void BytecodeBuilder::yield() { opcode(0x06); }
+void BytecodeBuilder::yield() { opcode(kOpYield); }
 
 void BytecodeBuilder::jump(Label label)
 {
-    opcode(0x07);
+    opcode(kOpJump);
     target(label);
 }
 
 void BytecodeBuilder::requestThread(uint8_t thread, Label label)
 {
-    opcode(0x08);
+    opcode(kOpRequestThread);
     byte(thread);
     target(label);
 }
 
 void BytecodeBuilder::decrementJumpNotZero(uint8_t variable, Label label)
 {
-    opcode(0x09);
+    opcode(kOpDecrementJump);
     byte(variable);
     target(label);
 }
 
 void BytecodeBuilder::jumpIf(Compare compare, uint8_t variable, Operand right, Label label)
 {
-    opcode(0x0A);
+    opcode(kOpConditionalJump);
     byte(static_cast<uint8_t>(static_cast<uint8_t>(right.kind) | static_cast<uint8_t>(compare)));
     byte(variable);
     if (right.kind == Operand::Kind::Immediate16) {
@@ -113,14 +115,14 @@ void BytecodeBuilder::jumpIf(Compare compare, uint8_t variable, Operand right, L
 
 void BytecodeBuilder::selectPalette(uint8_t palette)
 {
-    opcode(0x0B);
+    opcode(kOpSelectPalette);
     byte(palette);
     byte(0);
 }
 
 void BytecodeBuilder::threadRange(uint8_t first, uint8_t last, int8_t type)
 {
-    opcode(0x0C);
+    opcode(kOpThreadRange);
     byte(first);
     byte(last);
     byte(static_cast<uint8_t>(type));
@@ -128,35 +130,35 @@ void BytecodeBuilder::threadRange(uint8_t first, uint8_t last, int8_t type)
 
 void BytecodeBuilder::selectPage(uint8_t page)
 {
-    opcode(0x0D);
+    opcode(kOpSelectPage);
     byte(page);
 }
 
 void BytecodeBuilder::fillPage(uint8_t page, uint8_t colour)
 {
-    opcode(0x0E);
+    opcode(kOpFillPage);
     byte(page);
     byte(colour);
 }
 
 void BytecodeBuilder::copyPage(uint8_t source, uint8_t destination)
 {
-    opcode(0x0F);
+    opcode(kOpCopyPage);
     byte(source);
     byte(destination);
 }
 
 void BytecodeBuilder::updateDisplay(uint8_t page)
 {
-    opcode(0x10);
+    opcode(kOpUpdateDisplay);
     byte(page);
 }
 
-void BytecodeBuilder::end() { opcode(0x11); }
+void BytecodeBuilder::end() { opcode(kOpEnd); }
 
 void BytecodeBuilder::drawString(uint16_t textId, uint8_t column, uint8_t y, uint8_t colour)
 {
-    opcode(0x12);
+    opcode(kOpDrawString);
     word(textId);
     byte(column);
     byte(y);
@@ -165,42 +167,42 @@ void BytecodeBuilder::drawString(uint16_t textId, uint8_t column, uint8_t y, uin
 
 void BytecodeBuilder::subtract(uint8_t variable, uint8_t source)
 {
-    opcode(0x13);
+    opcode(kOpSubtract);
     byte(variable);
     byte(source);
 }
 
 void BytecodeBuilder::andImmediate(uint8_t variable, uint16_t mask)
 {
-    opcode(0x14);
+    opcode(kOpAnd);
     byte(variable);
     word(mask);
 }
 
 void BytecodeBuilder::orImmediate(uint8_t variable, uint16_t mask)
 {
-    opcode(0x15);
+    opcode(kOpOr);
     byte(variable);
     word(mask);
 }
 
 void BytecodeBuilder::shiftLeft(uint8_t variable, uint16_t count)
 {
-    opcode(0x16);
+    opcode(kOpShiftLeft);
     byte(variable);
     word(count);
 }
 
 void BytecodeBuilder::shiftRight(uint8_t variable, uint16_t count)
 {
-    opcode(0x17);
+    opcode(kOpShiftRight);
     byte(variable);
     word(count);
 }
 
 void BytecodeBuilder::playSound(uint16_t soundId, uint8_t frequency, uint8_t volume, uint8_t channel)
 {
-    opcode(0x18);
+    opcode(kOpSound);
     word(soundId);
     byte(frequency);
     byte(volume);
@@ -209,13 +211,13 @@ void BytecodeBuilder::playSound(uint16_t soundId, uint8_t frequency, uint8_t vol
 
 void BytecodeBuilder::loadResource(uint16_t resourceId)
 {
-    opcode(0x19);
+    opcode(kOpLoadResource);
     word(resourceId);
 }
 
 void BytecodeBuilder::playMusic(uint16_t musicId)
 {
-    opcode(0x1A);
+    opcode(kOpMusic);
     word(musicId);
     byte(0);
     byte(0);
@@ -225,7 +227,7 @@ void BytecodeBuilder::playMusic(uint16_t musicId)
 void BytecodeBuilder::drawShapeShort(uint16_t position, uint8_t x, uint8_t y)
 {
     uint16_t half = halfPosition(position, 0x7FFF);
-    opcode(static_cast<uint8_t>(0x80 | half >> 8));
+    opcode(static_cast<uint8_t>(kOpShortShapeBit | half >> 8));
     byte(static_cast<uint8_t>(half));
     byte(x);
     byte(y);
@@ -242,7 +244,7 @@ void BytecodeBuilder::coordinate(Coordinate value)
 
 void BytecodeBuilder::drawShape(uint16_t position, Coordinate x, Coordinate y, Zoom zoom)
 {
-    opcode(static_cast<uint8_t>(0x40 | (x.mode & 3) << 4 | (y.mode & 3) << 2 | (zoom.mode & 3)));
+    opcode(static_cast<uint8_t>(kOpLongShapeBit | (x.mode & 3) << 4 | (y.mode & 3) << 2 | (zoom.mode & 3)));
     word(halfPosition(position, 0x7FFF));
     coordinate(x);
     coordinate(y);

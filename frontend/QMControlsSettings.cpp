@@ -3,7 +3,6 @@
 #include "CCApplication.h"
 #include "CCUserDefault.h"
 #include "HostInput.h"
-#include "KeyHandlerTable.h"
 #include "QmLog.h"
 #include "StringsLoader.h"
 
@@ -86,14 +85,8 @@ constexpr DefaultBinding kDefaultBindings[] = {
     {"btn_b_pad", 1},        {"btn_hd_pad", 3},         {"btn_start_pad", 7},
 };
 
-using KeyCallback = void (QMControlsSettings::*)();
-struct KeyBinding {
-    const char* key;
-    KeyCallback callback;
-};
-
 // In this order: with two bindings on one code the later one keeps it.
-constexpr KeyBinding kKeyCallbacks[] = {
+constexpr KeyCallback<QMControlsSettings> kKeyCallbacks[] = {
     {"pad_left_keyboard", &QMControlsSettings::onLeftKey},     {"pad_right_keyboard", &QMControlsSettings::onRightKey},
     {"btn_a_keyboard", &QMControlsSettings::activateSelected}, {"pad_down_keyboard", &QMControlsSettings::selectNext},
     {"pad_up_keyboard", &QMControlsSettings::selectPrevious},
@@ -637,7 +630,7 @@ void QMControlsSettings::cancelCapture()
 
 void QMControlsSettings::restoreKeys()
 {
-    if (!keysRegistered_ && getIsRunning()) {
+    if (!keys_.holdsAny() && getIsRunning()) {
         registerKeyCallbacks();
     }
 }
@@ -655,20 +648,10 @@ void QMControlsSettings::resetDefaults(CCObject*)
 void QMControlsSettings::registerKeyCallbacks()
 {
     // The table stores nothing for a code outside its range.
-    for (const KeyBinding& binding : kKeyCallbacks) {
-        keyHandlerTable().putHandler(binding.key, Vostra::method(this, binding.callback));
-    }
-    keysRegistered_ = true;
+    keys_.put(this, kKeyCallbacks);
 }
 
 void QMControlsSettings::unregisterKeyCallbacks()
 {
-    // Only what this screen put in: the entries may belong to the next screen.
-    if (!keysRegistered_) {
-        return;
-    }
-    for (const KeyBinding& binding : kKeyCallbacks) {
-        keyHandlerTable().removeHandler(binding.key);
-    }
-    keysRegistered_ = false;
+    keys_.removeAll();
 }

@@ -1,7 +1,6 @@
 #include "QMCreditsSection.h"
 
 #include "CCUserDefault.h"
-#include "KeyHandlerTable.h"
 #include "MenuSounds.h"
 #include "QMMainMenu.h"
 #include "QmLog.h"
@@ -166,13 +165,14 @@ bool QMCreditsSection::init()
 
 void QMCreditsSection::onEnterTransitionDidFinish()
 {
-    keyHandlerTable().putHandler(kActionKey, Vostra::method(this, &QMCreditsSection::onActionKey));
+    static constexpr KeyCallback<QMCreditsSection> kKeyCallbacks[] = {{kActionKey, &QMCreditsSection::onActionKey}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMCreditsSection::onExit()
 {
-    keyHandlerTable().removeHandler(kActionKey);
+    keys_.removeAll();
     CCLayer::onExit();
 }
 

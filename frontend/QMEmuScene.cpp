@@ -2,7 +2,6 @@
 
 #include "AchievementRecords.h"
 #include "CCUserDefault.h"
-#include "KeyHandlerTable.h"
 #include "QmLog.h"
 #include "StringsLoader.h"
 
@@ -41,19 +40,16 @@ bool QMEmuScene::init()
 
 void QMEmuScene::onEnterTransitionDidFinish()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kNextKey, Vostra::method(this, &QMEmuScene::selectNext));
-    keys.putHandler(kPreviousKey, Vostra::method(this, &QMEmuScene::selectPrevious));
-    keys.putHandler(kActivateKey, Vostra::method(this, &QMEmuScene::activateSelected));
+    static constexpr KeyCallback<QMEmuScene> kKeyCallbacks[] = {{kNextKey, &QMEmuScene::selectNext},
+                                                                {kPreviousKey, &QMEmuScene::selectPrevious},
+                                                                {kActivateKey, &QMEmuScene::activateSelected}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMEmuScene::onExit()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    for (const char* binding : {kNextKey, kPreviousKey, kActivateKey}) {
-        keys.removeHandler(binding);
-    }
+    keys_.removeAll();
     CommonEmuScene::onExit();
 }
 

@@ -2,7 +2,6 @@
 
 #include "CCApplication.h"
 #include "CCUserDefault.h"
-#include "KeyHandlerTable.h"
 #include "MenuSounds.h"
 #include "QMCreditsSection.h"
 #include "QMSelectMode.h"
@@ -186,19 +185,16 @@ CCMenuItemLabel* QMMainMenu::makeLabel(std::size_t index)
 void QMMainMenu::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kPadDownKey, Vostra::method(this, &QMMainMenu::selectNext));
-    keys.putHandler(kPadUpKey, Vostra::method(this, &QMMainMenu::selectPrevious));
-    keys.putHandler(kActionKey, Vostra::method(this, &QMMainMenu::activateSelected));
+    static constexpr KeyCallback<QMMainMenu> kKeyCallbacks[] = {{kPadDownKey, &QMMainMenu::selectNext},
+                                                                {kPadUpKey, &QMMainMenu::selectPrevious},
+                                                                {kActionKey, &QMMainMenu::activateSelected}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMMainMenu::onExit()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.removeHandler(kPadDownKey);
-    keys.removeHandler(kPadUpKey);
-    keys.removeHandler(kActionKey);
+    keys_.removeAll();
     CCLayer::onExit();
 }
 

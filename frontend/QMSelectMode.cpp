@@ -3,7 +3,6 @@
 #include "CCUserDefault.h"
 #include "CQmInterface.h"
 #include "EmulatorHost.h"
-#include "KeyHandlerTable.h"
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
@@ -117,13 +116,6 @@ CCSprite* placeholderPicture()
     texture->initWithImage(image, "");
     texture->autorelease();
     return CCSprite::spriteWithTexture(texture);
-}
-
-void removeKeyHandlers(std::initializer_list<const char*> bindingKeys)
-{
-    for (const char* key : bindingKeys) {
-        keyHandlerTable().removeHandler(key);
-    }
 }
 
 } // namespace
@@ -490,18 +482,19 @@ void QMSelectMode::updateTitle()
 void QMSelectMode::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kLeftKey, Vostra::method(this, &QMSelectMode::onLeftKey));
-    keys.putHandler(kRightKey, Vostra::method(this, &QMSelectMode::onRightKey));
-    keys.putHandler(kActionKey, Vostra::method(this, &QMSelectMode::onActionKey));
-    keys.putHandler(kDownKey, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
-    keys.putHandler(kUpKey, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
+    static constexpr KeyCallback<QMSelectMode> kKeyCallbacks[] = {
+        {kLeftKey, &QMSelectMode::onLeftKey},
+        {kRightKey, &QMSelectMode::onRightKey},
+        {kActionKey, &QMSelectMode::onActionKey},
+        {kDownKey, &QMSelectMode::moveKeyboardSelection},
+        {kUpKey, &QMSelectMode::moveKeyboardSelection}};
+    keys_.put(this, kKeyCallbacks);
     GenericMPScene::onEnterTransitionDidFinish();
 }
 
 void QMSelectMode::onExit()
 {
-    removeKeyHandlers({kLeftKey, kRightKey, kActionKey, kDownKey, kUpKey});
+    keys_.removeAll();
     releaseHandlerRole();
     GenericMPScene::onExit();
 }
@@ -590,7 +583,7 @@ void QMSelectMode::startSelectedLevel(CCObject*)
     }
     // No further press acts on this screen; the down and up keys stay until
     // the exit.
-    removeKeyHandlers({kLeftKey, kRightKey, kActionKey});
+    keys_.remove({kLeftKey, kRightKey, kActionKey});
     settings()->setBoolForKey(kIsFirstLaunch, true);
     CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
     leave();

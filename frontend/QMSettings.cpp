@@ -2,7 +2,6 @@
 
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
-#include "KeyHandlerTable.h"
 #include "MenuSounds.h"
 #include "QMControlsSettings.h"
 #include "QmGameState.h"
@@ -335,21 +334,17 @@ bool QMSettings::init()
 
 void QMSettings::onEnterTransitionDidFinish()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(kDownBinding, Vostra::method(this, &QMSettings::selectNext));
-    keys.putHandler(kUpBinding, Vostra::method(this, &QMSettings::selectPrevious));
-    keys.putHandler(kActionBinding, Vostra::method(this, &QMSettings::onActionKey));
-    keys.putHandler(kLeftBinding, Vostra::method(this, &QMSettings::onLeftKey));
-    keys.putHandler(kRightBinding, Vostra::method(this, &QMSettings::onRightKey));
+    static constexpr KeyCallback<QMSettings> kKeyCallbacks[] = {
+        {kDownBinding, &QMSettings::selectNext},  {kUpBinding, &QMSettings::selectPrevious},
+        {kActionBinding, &QMSettings::onActionKey}, {kLeftBinding, &QMSettings::onLeftKey},
+        {kRightBinding, &QMSettings::onRightKey}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMSettings::onExit()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    for (const char* binding : {kDownBinding, kUpBinding, kActionBinding, kLeftBinding, kRightBinding}) {
-        keys.removeHandler(binding);
-    }
+    keys_.removeAll();
     CCLayer::onExit();
 }
 

@@ -1,4 +1,5 @@
 #include "QMControlsSettings.h"
+#include "SelectionRing.h"
 
 #include "CCApplication.h"
 #include "CCUserDefault.h"
@@ -430,20 +431,10 @@ void QMControlsSettings::moveSelection(int step)
     if (capturing()) {
         return;
     }
-    int index = selectionIndex_;
     // Re-applying an index whose item a new kind greys moves on to the next
-    // selectable item.
-    if (step != 0 || !selectable(index)) {
-        const int direction = step < 0 ? -1 : 1;
-        do {
-            index += direction;
-            if (index < 0) {
-                index = kBackIndex;
-            } else if (index >= kSelectionCount) {
-                index = kKindIndex;
-            }
-        } while (!selectable(index));
-    }
+    // selectable item; the kind row and the back item always are.
+    const int index =
+        SelectionRing{kSelectionCount, [this](int entry) { return selectable(entry); }}.moved(selectionIndex_, step);
     selectionIndex_ = index;
 
     for (CCMenuItem* arrow : {leftArrow_, rightArrow_}) {

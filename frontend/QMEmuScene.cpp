@@ -31,8 +31,7 @@ bool QMEmuScene::init()
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     volumeLevel_ = settings()->getIntegerForKey("volume", 0);
     buildPauseMenu();
-    selected_ = wrapSelection(selected_);
-    warpCursorToNode(items_[static_cast<std::size_t>(selected_)]);
+    moveSelection(0);
     currentEmulatorHandler = this;
     scheduleOnce(schedule_selector(QMEmuScene::beginPlayScheduled));
     return true;

@@ -1,4 +1,5 @@
 #include "QMMainMenu.h"
+#include "SelectionRing.h"
 
 #include "CCApplication.h"
 #include "CCUserDefault.h"
@@ -200,12 +201,7 @@ void QMMainMenu::onExit()
 
 void QMMainMenu::moveSelection(int32_t step)
 {
-    selectedIndex_ += step;
-    if (selectedIndex_ < 0) {
-        selectedIndex_ = kSelectableCount - 1;
-    } else if (selectedIndex_ > kSelectableCount - 1) {
-        selectedIndex_ = 0;
-    }
+    selectedIndex_ = SelectionRing{kSelectableCount, {}}.moved(selectedIndex_, step);
     warpCursorToNode(selectable_[static_cast<std::size_t>(selectedIndex_)]);
 }
 

@@ -6,6 +6,7 @@
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
+#include "SelectionRing.h"
 #include "SimpleAudioEngine.h"
 #include "StringsLoader.h"
 
@@ -526,7 +527,9 @@ void QMSelectMode::moveKeyboardSelection()
     if (leaving_) {
         return;
     }
-    keyTarget_ = (keyTarget_ + 1) % 2;
+    // Both keys toggle between the chapter and the back button, the chapter
+    // first.
+    keyTarget_ = SelectionRing{kKeyTargetCount, {}}.moved(keyTarget_, 1);
     if (keyTarget_ == kChapterTarget) {
         bobArrows();
         warpCursorToNode(chapterButton_);

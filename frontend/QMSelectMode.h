@@ -36,7 +36,7 @@ public:
     using ChapterBits = std::array<uint32_t, 2>;
 
     // Key targets: what the action key acts on.
-    enum KeyTarget : int32_t { kNoTarget = -1, kChapterTarget = 0, kBackTarget = 1 };
+    enum KeyTarget : int32_t { kNoTarget = -1, kChapterTarget = 0, kBackTarget = 1, kKeyTargetCount };
 
     static QMSelectMode* node() { return makeScreen<QMSelectMode>(); }
 

@@ -1,4 +1,5 @@
 #include "QMSettings.h"
+#include "SelectionRing.h"
 
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
@@ -365,17 +366,7 @@ void QMSettings::moveSelection(int delta)
     // The current row stays when it is enabled and the move is 0; otherwise
     // the selection goes on in the move's direction (forward for 0) to the
     // next enabled row, trying each row at most once.
-    const int step = delta < 0 ? -1 : 1;
-    int row = selectedRow_;
-    if (delta != 0 || !enabled(row)) {
-        for (int tries = 0; tries < kRowCount; ++tries) {
-            row = (row + step + kRowCount) % kRowCount;
-            if (enabled(row)) {
-                break;
-            }
-        }
-    }
-    selectedRow_ = row;
+    selectedRow_ = SelectionRing{kRowCount, [this](int row) { return enabled(row); }}.moved(selectedRow_, delta);
     warpCursorToNode(rows_[static_cast<std::size_t>(selectedRow_)]);
 }
 

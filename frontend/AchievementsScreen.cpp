@@ -1,7 +1,7 @@
 #include "AchievementsScreen.h"
 
 #include "CCUserDefault.h"
-#include "QMMainMenu.h"
+#include "ScreenLinks.h"
 #include "StringsLoader.h"
 
 #include <algorithm>
@@ -262,7 +262,7 @@ void AchievementsScreen::back()
     }
     clearNewlyUnlocked();
     settings().setBoolForKey("isFirstLaunch", true);
-    if (QMMainMenu* menu = QMMainMenu::node()) {
+    if (CCLayer* menu = makeMainMenuLayer()) {
         changeScene(menu, true);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "CCUserDefault.h"
 #include "MenuSounds.h"
-#include "QMMainMenu.h"
 #include "QmLog.h"
 #include "RegularFile.h"
 #include "ScreenLinks.h"
@@ -201,5 +200,5 @@ void QMCreditsSection::back()
             return;
         }
     }
-    changeScene(QMMainMenu::node(), true);
+    changeScene(makeMainMenuLayer(), true);
 }

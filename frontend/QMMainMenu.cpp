@@ -4,8 +4,6 @@
 #include "CCApplication.h"
 #include "CCUserDefault.h"
 #include "MenuSounds.h"
-#include "QMCreditsSection.h"
-#include "QMSelectMode.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
 #include "StringsLoader.h"
@@ -226,7 +224,7 @@ void QMMainMenu::onPlay(CCObject*)
 {
     settings()->setBoolForKey(kFirstLaunchKey, true);
     playFromBeginning(clickSoundPlayer);
-    openMenuScreen(QMSelectMode::node());
+    openMenuScreen(makeLevelSelectLayer());
 }
 
 void QMMainMenu::onSettings(CCObject*)
@@ -238,7 +236,7 @@ void QMMainMenu::onSettings(CCObject*)
 void QMMainMenu::onCredits(CCObject*)
 {
     playFromBeginning(clickSoundPlayer);
-    openMenuScreen(QMCreditsSection::node());
+    openMenuScreen(makeCreditsLayer());
 }
 
 void QMMainMenu::onQuit(CCObject*)

@@ -4,7 +4,7 @@
 #include "EmulatorHost.h"
 #include "HostServices.h"
 #include "ProgressFiles.h"
-#include "QMMainMenu.h"
+#include "ScreenLinks.h"
 #include "QuillmereGame.h"
 #include "SimpleAudioEngine.h"
 #include "StartupSettings.h"
@@ -129,5 +129,5 @@ void SplashScreen::showSplashPictures()
 void SplashScreen::onSplashFinished(CCNode*)
 {
     EmulatorHost::instance().attachGame(gameFactory()());
-    changeScene(QMMainMenu::node(), true);
+    changeScene(makeMainMenuLayer(), true);
 }

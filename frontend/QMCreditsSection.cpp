@@ -1,7 +1,6 @@
 #include "QMCreditsSection.h"
 
 #include "CCUserDefault.h"
-#include "MenuSounds.h"
 #include "QmLog.h"
 #include "RegularFile.h"
 #include "ScreenLinks.h"
@@ -189,7 +188,7 @@ void QMCreditsSection::back()
     }
     leaving_ = true;
     removeAllChildrenWithCleanup(true);
-    playFromBeginning(backSoundPlayer);
+    playBackSound();
     settings()->setBoolForKey("isFirstLaunch", false);
 
     if (settings()->getBoolForKey("comeFromEmuScene", false)) {

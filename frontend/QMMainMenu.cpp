@@ -223,19 +223,19 @@ void QMMainMenu::activateSelected()
 void QMMainMenu::onPlay(CCObject*)
 {
     settings()->setBoolForKey(kFirstLaunchKey, true);
-    playFromBeginning(clickSoundPlayer);
+    playClickSound();
     openMenuScreen(makeLevelSelectLayer());
 }
 
 void QMMainMenu::onSettings(CCObject*)
 {
-    playFromBeginning(clickSoundPlayer);
+    playClickSound();
     openMenuScreen(makeSettingsLayer());
 }
 
 void QMMainMenu::onCredits(CCObject*)
 {
-    playFromBeginning(clickSoundPlayer);
+    playClickSound();
     openMenuScreen(makeCreditsLayer());
 }
 
@@ -248,7 +248,7 @@ void QMMainMenu::onQuit(CCObject*)
 
 void QMMainMenu::onSocialPage(CCObject*)
 {
-    playFromBeginning(clickSoundPlayer);
+    playClickSound();
     ShellExecuteW(nullptr, L"open", kSocialPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -3,7 +3,6 @@
 
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
-#include "MenuSounds.h"
 #include "QMControlsSettings.h"
 #include "QmGameState.h"
 #include "QmLog.h"
@@ -171,7 +170,7 @@ SettingsLinks defaultLinks()
     SettingsLinks links;
     links.clickSound = playClickSound;
     links.backSound = playBackSound;
-    links.resetSound = [] { playFromBeginning(resetSoundPlayer); };
+    links.resetSound = playResetSound;
     links.applyOptions = [] { QmGameState::instance().applyOptions(); };
     links.resetProgression = [] { return QmGameState::instance().resetProgression(); };
     links.mainMenu = makeMainMenuLayer;

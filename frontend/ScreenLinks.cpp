@@ -102,3 +102,8 @@ void stopMenuMusic()
 {
     call(links().sounds.stopMenuMusic);
 }
+
+void playResetSound()
+{
+    call(links().sounds.playReset);
+}

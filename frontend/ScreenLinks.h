@@ -33,15 +33,18 @@ cocos2d::CCLayer* makeCreditsLayer();
 // registered or when the registered factory fails.
 cocos2d::CCLayer* makeSettingsLayer();
 
-// The menu sound players the main menu creates and every screen plays; a
-// missing entry does nothing.
+// The menu sound players the main menu creates and every screen plays: the
+// screens reach the players only through these hooks. A missing entry does
+// nothing.
 struct MenuSoundHooks {
     std::function<void()> playClick;
     std::function<void()> playBack;
     std::function<void()> stopMenuMusic;
+    std::function<void()> playReset;
 };
 void setMenuSoundHooks(MenuSoundHooks hooks);
 
 void playClickSound();
 void playBackSound();
 void stopMenuMusic();
+void playResetSound();

@@ -40,7 +40,16 @@ protected:
     {
         cocos2d::CCUserDefault::sharedUserDefault()->setIntegerForKey(key, code);
     }
-    static void fire(int code) { keyHandlerTable().fireKey(code); }
+    // A key press, through the key-down path that has no repeat guard.
+    static void fire(int code)
+    {
+        for (UINT kind : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+            MSG message{};
+            message.message = kind;
+            message.wParam = static_cast<WPARAM>(code);
+            keyHandlerTable().handleMessage(message, false);
+        }
+    }
     static bool has(int code) { return keyHandlerTable().hasHandler(code); }
 
     std::vector<std::string> calls;

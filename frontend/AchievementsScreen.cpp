@@ -1,7 +1,7 @@
 #include "AchievementsScreen.h"
 
 #include "CCUserDefault.h"
-#include "QMMainMenu.h"
+#include "ScreenLinks.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "StringsLoader.h"
@@ -259,7 +259,7 @@ void AchievementsScreen::back()
     }
     clearNewlyUnlocked();
     settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
-    if (QMMainMenu* menu = QMMainMenu::node()) {
+    if (CCLayer* menu = makeMainMenuLayer()) {
         changeScene(menu, true);
     }
 }

@@ -1,4 +1,5 @@
 #include "CommonEmuScene.h"
+#include "SelectionRing.h"
 
 #include "AchievementRecords.h"
 #include "CCApplication.h"
@@ -371,17 +372,9 @@ void CommonEmuScene::onQuitScheduled(CCObject*)
     quitToMainMenu();
 }
 
-int32_t CommonEmuScene::wrapSelection(int32_t index)
-{
-    if (index < 0) {
-        return kSelectableCount - 1;
-    }
-    return index >= kSelectableCount ? 0 : index;
-}
-
 void CommonEmuScene::moveSelection(int32_t step)
 {
-    selected_ = wrapSelection(selected_ + step);
+    selected_ = SelectionRing{kSelectableCount, {}}.moved(selected_, step);
     warpCursorToNode(items_[static_cast<std::size_t>(selected_)]);
 }
 

@@ -90,7 +90,6 @@ protected:
     // The selection moved by `step`, wrapped into 0..3, with the pointer onto
     // the newly selected item.
     void moveSelection(int32_t step);
-    static int32_t wrapSelection(int32_t index);
     // Runs `member` once at the next director tick.
     void scheduleOnce(cocos2d::SEL_SCHEDULE member);
     // Switches to the layer (a menu screen) and marks this scene as leaving.

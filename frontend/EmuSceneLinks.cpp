@@ -1,7 +1,7 @@
 #include "EmuSceneLinks.h"
 
 #include "EmulatorHost.h"
-#include "QMMainMenu.h"
+#include "ScreenLinks.h"
 #include "QmLog.h"
 #include "ScreenRenderer.h"
 
@@ -51,7 +51,7 @@ void setEmuSceneRenderer(ScreenRenderer* renderer)
 
 EmuSceneExits& emuSceneExits()
 {
-    static EmuSceneExits exits{[]() -> cocos2d::CCLayer* { return QMMainMenu::node(); }, {}, {}, {}};
+    static EmuSceneExits exits{makeMainMenuLayer, {}, {}, {}};
     return exits;
 }
 

@@ -63,7 +63,8 @@ void createMenuSoundPlayers()
                            if (menuMusicPlayer != nullptr) {
                                menuMusicPlayer->stop();
                            }
-                       }});
+                       },
+                       [] { playFromBeginning(resetSoundPlayer); }});
 }
 
 void playFromBeginning(AudioPlayer* player)

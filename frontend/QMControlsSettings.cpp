@@ -1,9 +1,9 @@
 #include "QMControlsSettings.h"
+#include "SelectionRing.h"
 
 #include "CCApplication.h"
 #include "CCUserDefault.h"
 #include "HostInput.h"
-#include "KeyHandlerTable.h"
 #include "QmLog.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
@@ -68,18 +68,10 @@ const std::array<RowSpec, QMControlsSettings::kRowCount>& rowSpecs()
     return rows;
 }
 
-using KeyCallback = void (QMControlsSettings::*)();
-struct KeyBinding {
-    const char* key;
-    KeyCallback callback;
-};
-
 // In this order: with two bindings on one code the later one keeps it.
-constexpr KeyBinding kKeyCallbacks[] = {
-    {SettingsKey::kPadLeftKeyboard, &QMControlsSettings::onLeftKey},
-    {SettingsKey::kPadRightKeyboard, &QMControlsSettings::onRightKey},
-    {SettingsKey::kBtnAKeyboard, &QMControlsSettings::activateSelected},
-    {SettingsKey::kPadDownKeyboard, &QMControlsSettings::selectNext},
+constexpr KeyCallback<QMControlsSettings> kKeyCallbacks[] = {
+    {SettingsKey::kPadLeftKeyboard, &QMControlsSettings::onLeftKey},     {SettingsKey::kPadRightKeyboard, &QMControlsSettings::onRightKey},
+    {SettingsKey::kBtnAKeyboard, &QMControlsSettings::activateSelected}, {SettingsKey::kPadDownKeyboard, &QMControlsSettings::selectNext},
     {SettingsKey::kPadUpKeyboard, &QMControlsSettings::selectPrevious},
 };
 
@@ -418,20 +410,10 @@ void QMControlsSettings::moveSelection(int step)
     if (capturing()) {
         return;
     }
-    int index = selectionIndex_;
     // Re-applying an index whose item a new kind greys moves on to the next
-    // selectable item.
-    if (step != 0 || !selectable(index)) {
-        const int direction = step < 0 ? -1 : 1;
-        do {
-            index += direction;
-            if (index < 0) {
-                index = kBackIndex;
-            } else if (index >= kSelectionCount) {
-                index = kKindIndex;
-            }
-        } while (!selectable(index));
-    }
+    // selectable item; the kind row and the back item always are.
+    const int index =
+        SelectionRing{kSelectionCount, [this](int entry) { return selectable(entry); }}.moved(selectionIndex_, step);
     selectionIndex_ = index;
 
     for (CCMenuItem* arrow : {leftArrow_, rightArrow_}) {
@@ -620,7 +602,7 @@ void QMControlsSettings::cancelCapture()
 
 void QMControlsSettings::restoreKeys()
 {
-    if (!keysRegistered_ && getIsRunning()) {
+    if (!keys_.holdsAny() && getIsRunning()) {
         registerKeyCallbacks();
     }
 }
@@ -638,20 +620,10 @@ void QMControlsSettings::resetDefaults(CCObject*)
 void QMControlsSettings::registerKeyCallbacks()
 {
     // The table stores nothing for a code outside its range.
-    for (const KeyBinding& binding : kKeyCallbacks) {
-        keyHandlerTable().putHandler(binding.key, Vostra::method(this, binding.callback));
-    }
-    keysRegistered_ = true;
+    keys_.put(this, kKeyCallbacks);
 }
 
 void QMControlsSettings::unregisterKeyCallbacks()
 {
-    // Only what this screen put in: the entries may belong to the next screen.
-    if (!keysRegistered_) {
-        return;
-    }
-    for (const KeyBinding& binding : kKeyCallbacks) {
-        keyHandlerTable().removeHandler(binding.key);
-    }
-    keysRegistered_ = false;
+    keys_.removeAll();
 }

@@ -10,6 +10,7 @@
 // the key table, at the codes currently bound. Main thread only.
 
 #include "MenuToolkit.h"
+#include "ScreenKeys.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +85,7 @@ public:
     cocos2d::CCLabelTTF* titleLabel() const { return title_; }
     int32_t captureButton() const { return captureButton_; }
     cocos2d::CCMenuItemLabel* captureItem() const { return captureItem_; }
-    bool keysRegistered() const { return keysRegistered_; }
+    bool keysRegistered() const { return keys_.holdsAny(); }
 
 private:
     void rebuild();
@@ -116,6 +117,6 @@ private:
     int selectionIndex_ = kKindIndex;
     // Whether the five key callbacks are in the key table (they are out while
     // a capture waits).
-    bool keysRegistered_ = false;
+    ScreenKeys keys_;
     int32_t fontSize_ = 0;
 };

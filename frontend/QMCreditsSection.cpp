@@ -1,9 +1,6 @@
 #include "QMCreditsSection.h"
 
 #include "CCUserDefault.h"
-#include "KeyHandlerTable.h"
-#include "MenuSounds.h"
-#include "QMMainMenu.h"
 #include "QmLog.h"
 #include "RegularFile.h"
 #include "ScreenLinks.h"
@@ -162,13 +159,14 @@ bool QMCreditsSection::init()
 
 void QMCreditsSection::onEnterTransitionDidFinish()
 {
-    keyHandlerTable().putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMCreditsSection::onActionKey));
+    static constexpr KeyCallback<QMCreditsSection> kKeyCallbacks[] = {{SettingsKey::kBtnAKeyboard, &QMCreditsSection::onActionKey}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMCreditsSection::onExit()
 {
-    keyHandlerTable().removeHandler(SettingsKey::kBtnAKeyboard);
+    keys_.removeAll();
     CCLayer::onExit();
 }
 
@@ -186,7 +184,7 @@ void QMCreditsSection::back()
     }
     leaving_ = true;
     removeAllChildrenWithCleanup(true);
-    playFromBeginning(backSoundPlayer);
+    playBackSound();
     settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, false);
 
     if (settingsStore().getBoolForKey(SettingsKey::kComeFromEmuScene, false)) {
@@ -197,5 +195,5 @@ void QMCreditsSection::back()
             return;
         }
     }
-    changeScene(QMMainMenu::node(), true);
+    changeScene(makeMainMenuLayer(), true);
 }

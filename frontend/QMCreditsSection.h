@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MenuToolkit.h"
+#include "ScreenKeys.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,7 @@ private:
     cocos2d::CCMenu* backMenu_ = nullptr;
     cocos2d::CCLayer* textLayer_ = nullptr;
     bool leaving_ = false;
+    ScreenKeys keys_;
 };
 
 // The credits file of a menu language: "credits/Win32/about_XX.html", English

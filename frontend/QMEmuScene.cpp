@@ -2,7 +2,6 @@
 
 #include "AchievementRecords.h"
 #include "CCUserDefault.h"
-#include "KeyHandlerTable.h"
 #include "QmLog.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
@@ -26,8 +25,7 @@ bool QMEmuScene::init()
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     volumeLevel_ = settingsStore().getIntegerForKey(SettingsKey::kVolume, 0);
     buildPauseMenu();
-    selected_ = wrapSelection(selected_);
-    warpCursorToNode(items_[static_cast<std::size_t>(selected_)]);
+    moveSelection(0);
     currentEmulatorHandler = this;
     scheduleOnce(schedule_selector(QMEmuScene::beginPlayScheduled));
     return true;
@@ -35,20 +33,16 @@ bool QMEmuScene::init()
 
 void QMEmuScene::onEnterTransitionDidFinish()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMEmuScene::selectNext));
-    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMEmuScene::selectPrevious));
-    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMEmuScene::activateSelected));
+    static constexpr KeyCallback<QMEmuScene> kKeyCallbacks[] = {{SettingsKey::kPadDownKeyboard, &QMEmuScene::selectNext},
+                                                                {SettingsKey::kPadUpKeyboard, &QMEmuScene::selectPrevious},
+                                                                {SettingsKey::kBtnAKeyboard, &QMEmuScene::activateSelected}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMEmuScene::onExit()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    for (const char* binding :
-         {SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard, SettingsKey::kBtnAKeyboard}) {
-        keys.removeHandler(binding);
-    }
+    keys_.removeAll();
     CommonEmuScene::onExit();
 }
 

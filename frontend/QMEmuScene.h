@@ -2,6 +2,7 @@
 
 #include "CommonEmuScene.h"
 #include "MenuToolkit.h"
+#include "ScreenKeys.h"
 
 // The in-game scene of this program: the pause menu on a background chosen by
 // the window height, navigated with the menu keys, and the achievements the
@@ -38,4 +39,5 @@ private:
     void addRow(std::size_t row, const char* textKey, cocos2d::SEL_MenuHandler selector, float y);
 
     cocos2d::CCSprite* background_ = nullptr;
+    ScreenKeys keys_;
 };

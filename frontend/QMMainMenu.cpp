@@ -1,11 +1,9 @@
 #include "QMMainMenu.h"
+#include "SelectionRing.h"
 
 #include "CCApplication.h"
 #include "CCUserDefault.h"
-#include "KeyHandlerTable.h"
 #include "MenuSounds.h"
-#include "QMCreditsSection.h"
-#include "QMSelectMode.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
 #include "SettingsKeys.h"
@@ -179,30 +177,22 @@ CCMenuItemLabel* QMMainMenu::makeLabel(std::size_t index)
 void QMMainMenu::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMMainMenu::selectNext));
-    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMMainMenu::selectPrevious));
-    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMMainMenu::activateSelected));
+    static constexpr KeyCallback<QMMainMenu> kKeyCallbacks[] = {{SettingsKey::kPadDownKeyboard, &QMMainMenu::selectNext},
+                                                                {SettingsKey::kPadUpKeyboard, &QMMainMenu::selectPrevious},
+                                                                {SettingsKey::kBtnAKeyboard, &QMMainMenu::activateSelected}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMMainMenu::onExit()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.removeHandler(SettingsKey::kPadDownKeyboard);
-    keys.removeHandler(SettingsKey::kPadUpKeyboard);
-    keys.removeHandler(SettingsKey::kBtnAKeyboard);
+    keys_.removeAll();
     CCLayer::onExit();
 }
 
 void QMMainMenu::moveSelection(int32_t step)
 {
-    selectedIndex_ += step;
-    if (selectedIndex_ < 0) {
-        selectedIndex_ = kSelectableCount - 1;
-    } else if (selectedIndex_ > kSelectableCount - 1) {
-        selectedIndex_ = 0;
-    }
+    selectedIndex_ = SelectionRing{kSelectableCount, {}}.moved(selectedIndex_, step);
     warpCursorToNode(selectable_[static_cast<std::size_t>(selectedIndex_)]);
 }
 
@@ -226,20 +216,20 @@ void QMMainMenu::activateSelected()
 void QMMainMenu::onPlay(CCObject*)
 {
     settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
-    playFromBeginning(clickSoundPlayer);
-    openMenuScreen(QMSelectMode::node());
+    playClickSound();
+    openMenuScreen(makeLevelSelectLayer());
 }
 
 void QMMainMenu::onSettings(CCObject*)
 {
-    playFromBeginning(clickSoundPlayer);
+    playClickSound();
     openMenuScreen(makeSettingsLayer());
 }
 
 void QMMainMenu::onCredits(CCObject*)
 {
-    playFromBeginning(clickSoundPlayer);
-    openMenuScreen(QMCreditsSection::node());
+    playClickSound();
+    openMenuScreen(makeCreditsLayer());
 }
 
 void QMMainMenu::onQuit(CCObject*)
@@ -251,7 +241,7 @@ void QMMainMenu::onQuit(CCObject*)
 
 void QMMainMenu::onSocialPage(CCObject*)
 {
-    playFromBeginning(clickSoundPlayer);
+    playClickSound();
     ShellExecuteW(nullptr, L"open", kSocialPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MenuToolkit.h"
+#include "ScreenKeys.h"
 
 #include <array>
 #include <cstdint>
@@ -54,6 +55,7 @@ private:
     float backgroundHeight_ = 0;
     int32_t labelFontBaseSize_ = kLabelFontBaseSize;
     int32_t selectedIndex_ = 0;
+    ScreenKeys keys_;
     std::array<cocos2d::CCMenuItemSprite*, 3> mainButtons_{};
     cocos2d::CCMenuItemSprite* socialButton_ = nullptr;
     cocos2d::CCMenuItemSprite* creditsButton_ = nullptr;

@@ -3,10 +3,10 @@
 #include "CCUserDefault.h"
 #include "CQmInterface.h"
 #include "EmulatorHost.h"
-#include "KeyHandlerTable.h"
 #include "QmGameState.h"
 #include "QmLog.h"
 #include "ScreenLinks.h"
+#include "SelectionRing.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "SimpleAudioEngine.h"
@@ -103,13 +103,6 @@ CCSprite* placeholderPicture()
     texture->initWithImage(image, "");
     texture->autorelease();
     return CCSprite::spriteWithTexture(texture);
-}
-
-void removeKeyHandlers(std::initializer_list<const char*> bindingKeys)
-{
-    for (const char* key : bindingKeys) {
-        keyHandlerTable().removeHandler(key);
-    }
 }
 
 } // namespace
@@ -476,19 +469,19 @@ void QMSelectMode::updateTitle()
 void QMSelectMode::onEnterTransitionDidFinish()
 {
     setIsKeypadEnabled(true);
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(SettingsKey::kPadLeftKeyboard, Vostra::method(this, &QMSelectMode::onLeftKey));
-    keys.putHandler(SettingsKey::kPadRightKeyboard, Vostra::method(this, &QMSelectMode::onRightKey));
-    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMSelectMode::onActionKey));
-    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
-    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMSelectMode::moveKeyboardSelection));
+    static constexpr KeyCallback<QMSelectMode> kKeyCallbacks[] = {
+        {SettingsKey::kPadLeftKeyboard, &QMSelectMode::onLeftKey},
+        {SettingsKey::kPadRightKeyboard, &QMSelectMode::onRightKey},
+        {SettingsKey::kBtnAKeyboard, &QMSelectMode::onActionKey},
+        {SettingsKey::kPadDownKeyboard, &QMSelectMode::moveKeyboardSelection},
+        {SettingsKey::kPadUpKeyboard, &QMSelectMode::moveKeyboardSelection}};
+    keys_.put(this, kKeyCallbacks);
     GenericMPScene::onEnterTransitionDidFinish();
 }
 
 void QMSelectMode::onExit()
 {
-    removeKeyHandlers({SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard, SettingsKey::kBtnAKeyboard,
-                       SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard});
+    keys_.removeAll();
     releaseHandlerRole();
     GenericMPScene::onExit();
 }
@@ -520,7 +513,9 @@ void QMSelectMode::moveKeyboardSelection()
     if (leaving_) {
         return;
     }
-    keyTarget_ = (keyTarget_ + 1) % 2;
+    // Both keys toggle between the chapter and the back button, the chapter
+    // first.
+    keyTarget_ = SelectionRing{kKeyTargetCount, {}}.moved(keyTarget_, 1);
     if (keyTarget_ == kChapterTarget) {
         bobArrows();
         warpCursorToNode(chapterButton_);
@@ -577,7 +572,7 @@ void QMSelectMode::startSelectedLevel(CCObject*)
     }
     // No further press acts on this screen; the down and up keys stay until
     // the exit.
-    removeKeyHandlers({SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard, SettingsKey::kBtnAKeyboard});
+    keys_.remove({SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard, SettingsKey::kBtnAKeyboard});
     settingsStore().setBoolForKey(SettingsKey::kIsFirstLaunch, true);
     CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
     leave();

@@ -9,6 +9,7 @@
 // on stage. Main thread only.
 
 #include "GenericMPScene.h"
+#include "ScreenKeys.h"
 
 #include <array>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
     using ChapterBits = std::array<uint32_t, 2>;
 
     // Key targets: what the action key acts on.
-    enum KeyTarget : int32_t { kNoTarget = -1, kChapterTarget = 0, kBackTarget = 1 };
+    enum KeyTarget : int32_t { kNoTarget = -1, kChapterTarget = 0, kBackTarget = 1, kKeyTargetCount };
 
     static QMSelectMode* node() { return makeScreen<QMSelectMode>(); }
 
@@ -137,6 +138,7 @@ private:
     int32_t fontSize_ = 0;
     cocos2d::CCMenuItem* backButton_ = nullptr;
     int32_t keyTarget_ = kNoTarget;
+    ScreenKeys keys_;
     // Set by every exit action: key callbacks still registered until the
     // scene's exit then do nothing.
     bool leaving_ = false;

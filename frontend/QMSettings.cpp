@@ -1,9 +1,8 @@
 #include "QMSettings.h"
+#include "SelectionRing.h"
 
 #include "CCUserDefault.h"
 #include "DisplayModes.h"
-#include "KeyHandlerTable.h"
-#include "MenuSounds.h"
 #include "QMControlsSettings.h"
 #include "QmGameState.h"
 #include "QmLog.h"
@@ -152,7 +151,7 @@ SettingsLinks defaultLinks()
     SettingsLinks links;
     links.clickSound = playClickSound;
     links.backSound = playBackSound;
-    links.resetSound = [] { playFromBeginning(resetSoundPlayer); };
+    links.resetSound = playResetSound;
     links.applyOptions = [] { QmGameState::instance().applyOptions(); };
     links.resetProgression = [] { return QmGameState::instance().resetProgression(); };
     links.mainMenu = makeMainMenuLayer;
@@ -319,22 +318,17 @@ bool QMSettings::init()
 
 void QMSettings::onEnterTransitionDidFinish()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    keys.putHandler(SettingsKey::kPadDownKeyboard, Vostra::method(this, &QMSettings::selectNext));
-    keys.putHandler(SettingsKey::kPadUpKeyboard, Vostra::method(this, &QMSettings::selectPrevious));
-    keys.putHandler(SettingsKey::kBtnAKeyboard, Vostra::method(this, &QMSettings::onActionKey));
-    keys.putHandler(SettingsKey::kPadLeftKeyboard, Vostra::method(this, &QMSettings::onLeftKey));
-    keys.putHandler(SettingsKey::kPadRightKeyboard, Vostra::method(this, &QMSettings::onRightKey));
+    static constexpr KeyCallback<QMSettings> kKeyCallbacks[] = {
+        {SettingsKey::kPadDownKeyboard, &QMSettings::selectNext},  {SettingsKey::kPadUpKeyboard, &QMSettings::selectPrevious},
+        {SettingsKey::kBtnAKeyboard, &QMSettings::onActionKey}, {SettingsKey::kPadLeftKeyboard, &QMSettings::onLeftKey},
+        {SettingsKey::kPadRightKeyboard, &QMSettings::onRightKey}};
+    keys_.put(this, kKeyCallbacks);
     CCLayer::onEnterTransitionDidFinish();
 }
 
 void QMSettings::onExit()
 {
-    KeyHandlerTable& keys = keyHandlerTable();
-    for (const char* binding : {SettingsKey::kPadDownKeyboard, SettingsKey::kPadUpKeyboard, SettingsKey::kBtnAKeyboard,
-                                SettingsKey::kPadLeftKeyboard, SettingsKey::kPadRightKeyboard}) {
-        keys.removeHandler(binding);
-    }
+    keys_.removeAll();
     CCLayer::onExit();
 }
 
@@ -355,17 +349,7 @@ void QMSettings::moveSelection(int delta)
     // The current row stays when it is enabled and the move is 0; otherwise
     // the selection goes on in the move's direction (forward for 0) to the
     // next enabled row, trying each row at most once.
-    const int step = delta < 0 ? -1 : 1;
-    int row = selectedRow_;
-    if (delta != 0 || !enabled(row)) {
-        for (int tries = 0; tries < kRowCount; ++tries) {
-            row = (row + step + kRowCount) % kRowCount;
-            if (enabled(row)) {
-                break;
-            }
-        }
-    }
-    selectedRow_ = row;
+    selectedRow_ = SelectionRing{kRowCount, [this](int row) { return enabled(row); }}.moved(selectedRow_, delta);
     warpCursorToNode(rows_[static_cast<std::size_t>(selectedRow_)]);
 }
 

@@ -8,6 +8,7 @@
 // paused game when it was opened from the pause menu. Main thread only.
 
 #include "MenuToolkit.h"
+#include "ScreenKeys.h"
 
 #include <array>
 #include <functional>
@@ -125,5 +126,6 @@ private:
     int displayModeIndex_ = 0;
     std::array<cocos2d::CCMenuItem*, kRowCount> rows_{};
     int selectedRow_ = kDifficultyRow;
+    ScreenKeys keys_;
     bool yesChosen_ = false;
 };

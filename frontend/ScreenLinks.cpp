@@ -1,6 +1,8 @@
 #include "ScreenLinks.h"
 
+#include "QMCreditsSection.h"
 #include "QMMainMenu.h"
+#include "QMSelectMode.h"
 #include "QmLog.h"
 
 #include <utility>
@@ -66,6 +68,16 @@ cocos2d::CCLayer* makeEmuSceneLayer()
     return makeLayer(links().emuScene, "in-game scene");
 }
 
+cocos2d::CCLayer* makeLevelSelectLayer()
+{
+    return QMSelectMode::node();
+}
+
+cocos2d::CCLayer* makeCreditsLayer()
+{
+    return QMCreditsSection::node();
+}
+
 cocos2d::CCLayer* makeSettingsLayer()
 {
     return makeLayer(links().settings, "settings screen");
@@ -89,4 +101,9 @@ void playBackSound()
 void stopMenuMusic()
 {
     call(links().sounds.stopMenuMusic);
+}
+
+void playResetSound()
+{
+    call(links().sounds.playReset);
 }

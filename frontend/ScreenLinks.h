@@ -1,10 +1,10 @@
 #pragma once
 
-// What screens reach of each other and of the shared menu sounds without
-// depending on one another's code: the main menu, the in-game scene, the
-// settings screen and the owner of the menu sound players register here at
-// start-up (the sound players when the main menu makes them); a screen that
-// leaves for one of them asks here for a new layer, and plays the sounds here.
+// The one way from one screen to another, and the shared menu sounds, without
+// the screens depending on one another's code: the main menu, the in-game
+// scene, the settings screen and the owner of the menu sound players register
+// here at start-up (the sound players when the main menu makes them); a screen
+// that leaves for another asks here for a new layer, and plays the sounds here.
 // Main thread only.
 
 #include <functional>
@@ -25,19 +25,26 @@ void setSettingsFactory(ScreenFactory factory);
 // registered or when a registered factory fails.
 cocos2d::CCLayer* makeMainMenuLayer();
 cocos2d::CCLayer* makeEmuSceneLayer();
+// A new level select or credits layer, from the screen's own node factory:
+// null when it fails.
+cocos2d::CCLayer* makeLevelSelectLayer();
+cocos2d::CCLayer* makeCreditsLayer();
 // A new settings screen layer; null, with one log line, while none is
 // registered or when the registered factory fails.
 cocos2d::CCLayer* makeSettingsLayer();
 
-// The menu sound players the main menu creates and every screen plays; a
-// missing entry does nothing.
+// The menu sound players the main menu creates and every screen plays: the
+// screens reach the players only through these hooks. A missing entry does
+// nothing.
 struct MenuSoundHooks {
     std::function<void()> playClick;
     std::function<void()> playBack;
     std::function<void()> stopMenuMusic;
+    std::function<void()> playReset;
 };
 void setMenuSoundHooks(MenuSoundHooks hooks);
 
 void playClickSound();
 void playBackSound();
 void stopMenuMusic();
+void playResetSound();

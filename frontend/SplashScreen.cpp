@@ -4,7 +4,7 @@
 #include "EmulatorHost.h"
 #include "HostServices.h"
 #include "ProgressFiles.h"
-#include "QMMainMenu.h"
+#include "ScreenLinks.h"
 #include "QuillmereGame.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
@@ -130,5 +130,5 @@ void SplashScreen::showSplashPictures()
 void SplashScreen::onSplashFinished(CCNode*)
 {
     EmulatorHost::instance().attachGame(gameFactory()());
-    changeScene(QMMainMenu::node(), true);
+    changeScene(makeMainMenuLayer(), true);
 }

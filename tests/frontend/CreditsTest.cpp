@@ -26,6 +26,7 @@ protected:
     void TearDown() override
     {
         setEmuSceneFactory(nullptr);
+        setMainMenuFactory(nullptr);
         setMenuSoundHooks({});
         MenuScreenTest::TearDown();
     }
@@ -222,6 +223,23 @@ TEST_F(CreditsTest, BackLeavesOnceForTheMainMenuOrTheRunningChapter)
             player->end();
         }
     }
+}
+
+TEST_F(CreditsTest, BackReachesTheMainMenuThroughTheScreenLinks)
+{
+    auto* menu = new CCLayer();
+    int built = 0;
+    setMainMenuFactory([menu, &built] {
+        ++built;
+        return menu;
+    });
+    settings()->setBoolForKey("comeFromEmuScene", false);
+    QMCreditsSection* credits = show(QMCreditsSection::node());
+    credits->onActionKey();
+    frame();
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(runningLayer(), menu);
+    menu->release();
 }
 
 } // namespace

@@ -120,7 +120,7 @@ protected:
             return screen("in-game scene");
         });
         setMenuSoundHooks({[this] { events.push_back("click"); }, [this] { events.push_back("back sound"); },
-                           [this] { events.push_back("stop music"); }});
+                           [this] { events.push_back("stop music"); }, {}});
         setMenuPointer({[this](int x, int y) { warps.emplace_back(x, y); }, [this] { events.push_back("show"); },
                         [this] { events.push_back("hide"); }});
         CocosDenshion::SimpleAudioEngine::sharedEngine()->clearRecordedCalls();

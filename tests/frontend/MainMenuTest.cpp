@@ -113,8 +113,9 @@ TEST_F(MainMenuTest, ThePlayersAreMadeOnceAndTheFlagStartsTheMusic)
     playClickSound();
     playBackSound();
     stopMenuMusic();
+    playResetSound();
     EXPECT_EQ(audio.log, (Lines{"./game/OGG/menu_option_click.ogg play", "./game/OGG/menu_option_back.ogg play",
-                                music + " stop"}));
+                                music + " stop", "./game/OGG/menu_option_reset.ogg play"}));
 }
 
 TEST_F(MainMenuTest, ButtonsStandByTheHeightOfTheBackground)
